@@ -1,0 +1,237 @@
+#include "generator.h"
+
+#include <charconv>
+#include <initializer_list>
+#include <string_view>
+
+#include "errors.h"
+#include "integer_conversion.h"
+#include "wrap_arith.h"
+
+namespace {
+
+constexpr std::string_view Separator = "'-----------------";
+constexpr std::string_view ReportPrefix = "      HRSOut \"";
+constexpr std::string_view YesSuffix = "\" : Gosub _Yes";
+constexpr std::string_view NoSuffix = "\" : Gosub _No";
+
+void AppendInt(std::string& out, int32_t value) {
+    char digits[12];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, result.ptr);
+}
+
+std::string DecimalText(int32_t value) {
+    std::string text;
+    AppendInt(text, value);
+    return text;
+}
+
+void AddLines(TGeneratorHost& host, std::initializer_list<std::string_view> lines) {
+    for (const auto line : lines) {
+        host.AddProgramLine(line);
+    }
+}
+
+// Releases the program pane's hold exactly once, on whichever way the run leaves.
+class TPaneHold {
+public:
+    explicit TPaneHold(TGeneratorHost& host) : host_(host) { host_.HoldProgramPane(); }
+    TPaneHold(const TPaneHold&) = delete;
+    TPaneHold& operator=(const TPaneHold&) = delete;
+    ~TPaneHold() {
+        if (held_) {
+            try {
+                host_.ReleaseProgramPane();
+            } catch (...) {
+                // Already leaving by an error; that error is the one to report.
+            }
+        }
+    }
+    void Release() {
+        if (held_) {
+            held_ = false;
+            host_.ReleaseProgramPane();
+        }
+    }
+
+private:
+    TGeneratorHost& host_;
+    bool held_ = true;
+};
+
+// One operand's walk through its range. Ascending: add the step and, past the end, start again at the start.
+// Descending: subtract the step and, below the start, start again at the end. The reset does not carry the
+// overshoot.
+int32_t Step(int32_t value, bool ascending, int32_t start, int32_t end, int32_t increment) {
+    if (ascending) {
+        value = WrapArith::Add(value, increment);
+        return value > end ? start : value;
+    }
+    value = WrapArith::Sub(value, increment);
+    return value < start ? end : value;
+}
+
+} // namespace
+
+void TComparisonGenerator::SetOperatorText(const std::string& text) {
+    operatorText_ = text;
+    operator_ = FindComparisonOperator(operatorText_);
+}
+
+void TComparisonGenerator::ResolveOperands(const TGeneratorSettings& settings, TGeneratorHost& host) {
+    const TOperandKindInfo* kind1 = FindOperandKind(settings.Var1Type);
+    if (kind1 == nullptr) {
+        throw TUserError("'" + settings.Var1Type + "' is not a valid operand type");
+    }
+    const TOperandKindInfo* kind2 = FindOperandKind(settings.Var2Type);
+    if (kind2 == nullptr) {
+        throw TUserError("'" + settings.Var2Type + "' is not a valid operand type");
+    }
+    operand1_ = TOperand{kind1->Kind, std::string(kind1->Name1), std::string(kind1->DeclaredType)};
+    operand2_ = TOperand{kind2->Kind, std::string(kind2->Name2), std::string(kind2->DeclaredType)};
+
+    host.AddMessage(settings.Var1Type + " " + operatorText_ + " " + settings.Var2Type);
+}
+
+void TComparisonGenerator::WritePreamble(TGeneratorHost& host) {
+    if (host.Halvern()) {
+        AddLines(host, {"' Halvern Comparison test", "'"});
+    } else if (host.Vesmar()) {
+        if (host.Core14()) {
+            AddLines(host, {"' Vesmar Comparison test for standard 14-bit core devices", "'",
+                            "    Declare Reminders = Off", "    Device = 16F877", "    Declare Xtal = 4", "'"});
+        } else if (host.Core14e()) {
+            AddLines(host, {"' Vesmar Comparison test for enhanced 14-bit core devices", "'",
+                            "    Declare Reminders = Off", "    Device = 16F1939", "    Declare Xtal = 4", "'",
+                            "    Declare Optimiser_Level = 1", "    Declare Dead_Code_Remove = On", "'"});
+        } else if (host.Core16()) {
+            AddLines(host, {"' Vesmar Comparison test for 18F devices", "'", "    Declare Reminders = Off",
+                            "    Device = 18F452", "    Declare Xtal = 4", "'", "    Declare Optimiser_Level = 1",
+                            "    Declare Dead_Code_Remove = On", "'"});
+        }
+        AddLines(host, {"    Declare Hserial_Baud = 9600", "    Declare Hserial_RCSTA = %10010000",
+                        "    Declare Hserial_TXSTA = %00100100", "    Declare Hserial_Clear = On", "'"});
+    }
+
+    for (const TOperand* operand : {&operand1_, &operand2_}) {
+        if (!operand->IsConstant()) {
+            line_.assign("    Dim ").append(operand->Name).append(" As ").append(operand->DeclaredType);
+            host.AddProgramLine(line_);
+        }
+    }
+
+    AddLines(host, {"'", Separator, "    Goto Main", "'", Separator, "_Yes:", "    HRSOut \" Yes\\r\"",
+                    "    Return", "'", Separator, "_No:", "    HRSOut \" No ********\\r\"", "    Return", "'",
+                    Separator, "Main:"});
+}
+
+void TComparisonGenerator::WriteComparisonBlock(int32_t value1, int32_t value2, TGeneratorHost& host) {
+    if (!operand1_.IsConstant()) {
+        line_.assign("    ").append(operand1_.Name).append(" = ");
+        AppendInt(line_, value1);
+        host.AddProgramLine(line_);
+    }
+    if (!operand2_.IsConstant()) {
+        line_.assign("    ").append(operand2_.Name).append(" = ");
+        AppendInt(line_, value2);
+        host.AddProgramLine(line_);
+    }
+
+    line_.assign("    If ");
+    line_.append(operand1_.Name).append(" ").append(operatorText_).append(" ").append(operand2_.Name);
+    if (host.Boolean()) {
+        line_.append(" And ");
+        line_.append(operand1_.Name).append(" ").append(operatorText_).append(" ").append(operand2_.Name);
+    }
+    line_.append(" Then ");
+    host.AddProgramLine(line_);
+
+    if (operator_ != nullptr) {
+        const bool holds = ComparisonHolds(operator_->Relation, value1, value2);
+
+        line_.assign(ReportPrefix);
+        AppendInt(line_, value1);
+        line_.append(operator_->ThenText);
+        AppendInt(line_, value2);
+        line_.append(holds ? YesSuffix : NoSuffix);
+        host.AddProgramLine(line_);
+
+        host.AddProgramLine("    Else");
+
+        line_.assign(ReportPrefix);
+        AppendInt(line_, value1);
+        line_.append(operator_->ElseText);
+        AppendInt(line_, value2);
+        line_.append(holds ? NoSuffix : YesSuffix);
+        host.AddProgramLine(line_);
+    }
+
+    host.AddProgramLine("    Endif");
+    host.AddProgramLine(Separator);
+}
+
+TRunResult TComparisonGenerator::Generate(const TGeneratorSettings& settings, TGeneratorHost& host) {
+    host.ClearStopRequests();
+    host.ClearPanes();
+    SetOperatorText(settings.ComparisonType);
+
+    const int32_t increment1 = StrToInt(settings.Var1Inc);
+    const int32_t increment2 = StrToInt(settings.Var2Inc);
+    const int32_t start1 = StrToInt(settings.Var1Start);
+    const int32_t end1 = StrToInt(settings.Var1End);
+    const int32_t start2 = StrToInt(settings.Var2Start);
+    const int32_t end2 = StrToInt(settings.Var2End);
+
+    const int32_t span1 = WrapArith::Add(WrapArith::Abs(end1), WrapArith::Abs(start1));
+    const int32_t span2 = WrapArith::Add(WrapArith::Abs(end2), WrapArith::Abs(start2));
+
+    ResolveOperands(settings, host);
+    WritePreamble(host);
+
+    int32_t value1 = host.Var1Up() ? start1 : end1;
+    int32_t value2 = host.Var2Up() ? start2 : end2;
+    int32_t blockCount = 0;
+
+    TPaneHold hold(host);
+    for (;;) {
+        if (operand1_.IsConstant()) {
+            operand1_.Name = DecimalText(value1);
+        }
+        if (operand2_.IsConstant()) {
+            operand2_.Name = DecimalText(value2);
+        }
+        WriteComparisonBlock(value1, value2, host);
+
+        value1 = Step(value1, host.Var1Up(), start1, end1, increment1);
+        value2 = Step(value2, host.Var2Up(), start2, end2, increment2);
+        blockCount = WrapArith::Add(blockCount, 1);
+
+        // The operand with the larger span governs; a tie goes to operand 2.
+        const int32_t blockLimit = span2 < span1 ? WrapArith::Div(WrapArith::Sub(end1, start1), increment1)
+                                                 : WrapArith::Div(WrapArith::Sub(end2, start2), increment2);
+        host.BlockWritten(blockCount, blockLimit);
+
+        if (host.CloseRequested() || host.CancelRequested() || blockCount >= blockLimit) {
+            break;
+        }
+    }
+
+    host.AddProgramLine("    Stop");
+
+    if (host.Core14() && blockCount > 100) {
+        host.ClearProgramPane();
+        hold.Release();
+        host.AddMessage(DecimalText(blockCount) + " Comparisons is too many for a standard 14-bit core device");
+        return {TRunEnd::Refused, blockCount};
+    }
+
+    hold.Release();
+    if (host.CloseRequested()) {
+        return {TRunEnd::Closed, blockCount};
+    }
+    host.CopyProgramToClipboard();
+    host.AddMessage(DecimalText(blockCount) + " Comparisons");
+    host.AddMessage("The test program is now in the clipboard");
+    return {TRunEnd::Copied, blockCount};
+}

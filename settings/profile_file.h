@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// A profile (INI) file, read and written the way the Windows profile routines do it, for the settings file.
+//
+// Reading: lines are trimmed; CR, LF and CR LF all end a line; a UTF-8 byte order mark is ignored; section
+// and key names match without regard to ASCII case; the first matching section and the first matching key in
+// it win; a line without "=" is no key; one pair of matching quotes around a value is removed; a value is cut
+// to 2047 characters; "Key=" reads as the empty text. A missing file, section or key reads as the default.
+//
+// Writing: all given keys are applied in one atomic replacement of the file (a temporary file beside it,
+// then a rename). An existing key's line is rewritten in place, keeping the key's spelling; a new key goes
+// after the last key line of its section; a new section goes at the end. New lines end in CR LF and every
+// other byte of the file stays as it was. A value can never put a line break into the file. A write that
+// fails raises TUserError "Unable to write to <path>" and leaves the old file untouched.
+class TProfileFile {
+public:
+    explicit TProfileFile(std::string path);
+
+    const std::string& Path() const { return path_; }
+
+    // Whether the file exists (as a file) now.
+    bool Exists() const;
+
+    // One key's value, or `defaultValue` when the file, the section or the key is missing.
+    std::string ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const;
+
+    // Writes every (key, value) pair into `section`, in the order given, as one replacement of the file;
+    // creates the file and the section as needed.
+    void WriteStrings(std::string_view section, const std::vector<std::pair<std::string, std::string>>& values);
+
+private:
+    std::string path_;
+};

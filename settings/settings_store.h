@@ -1,0 +1,54 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "generator_settings.h"
+#include "profile_file.h"
+#include "settings_keys.h"
+
+// One key's value as read from the settings file, in the form its control takes it.
+struct TStoredValue {
+    const TSettingsKey* Key = nullptr;
+    std::string Text; // for a text key
+    bool Flag = false; // for a flag key
+};
+
+// The settings file "Comparison_Gen.ini", section "Options", seventeen keys. Opening the store touches
+// nothing on disk.
+class TSettingsStore {
+public:
+    explicit TSettingsStore(std::string path);
+
+    const std::string& Path() const { return file_.Path(); }
+    bool FileExists() const { return file_.Exists(); }
+
+    // Every key in table order, each read with its default (an unreadable flag reads as its default). The
+    // caller applies them in this order, radio flags with the radio rules.
+    std::vector<TStoredValue> ReadAll() const;
+
+    // Writes all seventeen keys from `settings` in table order, in one replacement of the file. Raises
+    // "Unable to write to <path>" on failure.
+    void WriteAll(const TGeneratorSettings& settings);
+
+    // Writes the seventeen file defaults, as for a new file.
+    void WriteDefaults() { WriteAll(FileDefaultSettings()); }
+
+private:
+    TProfileFile file_;
+};
+
+// Applies values read from the file onto `settings` in the order given, exactly as the window applies them
+// onto its controls: text keys take their text, flags follow SetFlag's radio rules.
+void ApplyStoredValues(TGeneratorSettings& settings, const std::vector<TStoredValue>& values);
+
+// Where the settings file lives: "Comparison_Gen.ini" in the folder of the program's executable; but where
+// that folder is not writable and no file exists there (an installed copy in a system folder), in the user's
+// configuration folder ($XDG_CONFIG_HOME, else ~/.config; %APPDATA% on Windows), sub-folder
+// "Comparison_Generator", which is created when needed.
+std::string SettingsFilePath();
+
+// The rule above with its inputs given, for tests.
+std::string ChooseSettingsFilePath(const std::string& executableDir, bool executableDirWritable,
+                                   bool fileExistsBesideExecutable, const std::string& userConfigDir);
