@@ -1,0 +1,30 @@
+#include "generate_command.h"
+
+#include <cstdio>
+
+#include "errors.h"
+#include "generator.h"
+#include "output_file.h"
+#include "stream_host.h"
+
+TGeneratorSettings SettingsFromOptions(const TCliOptions& options) {
+    TGeneratorSettings settings = DesignedSettings();
+    for (const auto& set : options.Sets) {
+        ApplySetOption(settings, set);
+    }
+    return settings;
+}
+
+int RunGenerateCommand(const TCliOptions& options) {
+    const TGeneratorSettings settings = SettingsFromOptions(options);
+
+    TOutputFile output(options.OutputPath);
+    TStreamHost host(settings, output);
+    TComparisonGenerator generator;
+    const TRunResult result = generator.Generate(settings, host);
+
+    for (const auto& message : host.Messages()) {
+        std::fprintf(stderr, "%s\n", message.c_str());
+    }
+    return result.End == TRunEnd::Refused ? 1 : 0;
+}

@@ -1,0 +1,31 @@
+// comparison-gen: the command-line host of the comparison test-program generator.
+
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "cli_options.h"
+#include "errors.h"
+#include "generate_command.h"
+
+int main(int argc, char** argv) {
+    // A closed pipe on standard output is reported as a write error, not a silent death.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    try {
+        const TCliOptions options = ParseCliOptions(args);
+        if (options.Help) {
+            std::fputs(UsageText().c_str(), stdout);
+            return 0;
+        }
+        return RunGenerateCommand(options);
+    } catch (const TUserError& error) {
+        std::fprintf(stderr, "comparison-gen: %s\n", error.what());
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "comparison-gen: %s\n", error.what());
+    }
+    return 2;
+}
