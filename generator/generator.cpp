@@ -15,16 +15,15 @@ constexpr std::string_view ReportPrefix = "      HRSOut \"";
 constexpr std::string_view YesSuffix = "\" : Gosub _Yes";
 constexpr std::string_view NoSuffix = "\" : Gosub _No";
 
-void AppendInt(std::string& out, int32_t value) {
-    char digits[12];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    out.append(digits, result.ptr);
+// The decimal text of `value`, written into `digits`.
+std::string_view FormatInt(char (&digits)[12], int32_t value) {
+    const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    return {digits, static_cast<size_t>(end - digits)};
 }
 
 std::string DecimalText(int32_t value) {
-    std::string text;
-    AppendInt(text, value);
-    return text;
+    char digits[12];
+    return std::string(FormatInt(digits, value));
 }
 
 void AddLines(TGeneratorHost& host, std::initializer_list<std::string_view> lines) {
@@ -77,21 +76,25 @@ int32_t Step(int32_t value, bool ascending, int32_t start, int32_t end, int32_t 
 void TComparisonGenerator::SetOperatorText(const std::string& text) {
     operatorText_ = text;
     operator_ = FindComparisonOperator(operatorText_);
+    ifLineValid_ = false;
 }
 
 void TComparisonGenerator::ResolveOperands(const TGeneratorSettings& settings, TGeneratorHost& host) {
     const TOperandKindInfo* kind1 = FindOperandKind(settings.Var1Type);
     if (kind1 == nullptr) {
-        throw TUserError("'" + settings.Var1Type + "' is not a valid operand type");
+        throw TUserError(QuotedError(settings.Var1Type, "' is not a valid operand type"));
     }
     const TOperandKindInfo* kind2 = FindOperandKind(settings.Var2Type);
     if (kind2 == nullptr) {
-        throw TUserError("'" + settings.Var2Type + "' is not a valid operand type");
+        throw TUserError(QuotedError(settings.Var2Type, "' is not a valid operand type"));
     }
     operand1_ = TOperand{kind1->Kind, std::string(kind1->Name1), std::string(kind1->DeclaredType)};
     operand2_ = TOperand{kind2->Kind, std::string(kind2->Name2), std::string(kind2->DeclaredType)};
+    ifLineValid_ = false;
 
-    host.AddMessage(settings.Var1Type + " " + operatorText_ + " " + settings.Var2Type);
+    std::string message = settings.Var1Type;
+    message.append(" ").append(operatorText_).append(" ").append(settings.Var2Type);
+    host.AddMessage(message);
 }
 
 void TComparisonGenerator::WritePreamble(TGeneratorHost& host) {
@@ -126,43 +129,54 @@ void TComparisonGenerator::WritePreamble(TGeneratorHost& host) {
                     Separator, "Main:"});
 }
 
+const std::string& TComparisonGenerator::IfLine(bool twice) {
+    if (!ifLineValid_ || ifLineTwice_ != twice) {
+        ifLine_.assign("    If ");
+        ifLine_.append(operand1_.Name).append(" ").append(operatorText_).append(" ").append(operand2_.Name);
+        if (twice) {
+            ifLine_.append(" And ");
+            ifLine_.append(operand1_.Name).append(" ").append(operatorText_).append(" ").append(operand2_.Name);
+        }
+        ifLine_.append(" Then ");
+        ifLineValid_ = true;
+        ifLineTwice_ = twice;
+    }
+    return ifLine_;
+}
+
+void TComparisonGenerator::SetConstantName(TOperand& operand, std::string_view value) {
+    operand.Name.assign(value);
+    ifLineValid_ = false;
+}
+
 void TComparisonGenerator::WriteComparisonBlock(int32_t value1, int32_t value2, TGeneratorHost& host) {
+    // Each value is formatted once and reused by every line of the block.
+    char digits1[12];
+    char digits2[12];
+    const std::string_view text1 = FormatInt(digits1, value1);
+    const std::string_view text2 = FormatInt(digits2, value2);
+
     if (!operand1_.IsConstant()) {
-        line_.assign("    ").append(operand1_.Name).append(" = ");
-        AppendInt(line_, value1);
+        line_.assign("    ").append(operand1_.Name).append(" = ").append(text1);
         host.AddProgramLine(line_);
     }
     if (!operand2_.IsConstant()) {
-        line_.assign("    ").append(operand2_.Name).append(" = ");
-        AppendInt(line_, value2);
+        line_.assign("    ").append(operand2_.Name).append(" = ").append(text2);
         host.AddProgramLine(line_);
     }
 
-    line_.assign("    If ");
-    line_.append(operand1_.Name).append(" ").append(operatorText_).append(" ").append(operand2_.Name);
-    if (host.Boolean()) {
-        line_.append(" And ");
-        line_.append(operand1_.Name).append(" ").append(operatorText_).append(" ").append(operand2_.Name);
-    }
-    line_.append(" Then ");
-    host.AddProgramLine(line_);
+    host.AddProgramLine(IfLine(host.Boolean()));
 
     if (operator_ != nullptr) {
         const bool holds = ComparisonHolds(operator_->Relation, value1, value2);
 
-        line_.assign(ReportPrefix);
-        AppendInt(line_, value1);
-        line_.append(operator_->ThenText);
-        AppendInt(line_, value2);
+        line_.assign(ReportPrefix).append(text1).append(operator_->ThenText).append(text2);
         line_.append(holds ? YesSuffix : NoSuffix);
         host.AddProgramLine(line_);
 
         host.AddProgramLine("    Else");
 
-        line_.assign(ReportPrefix);
-        AppendInt(line_, value1);
-        line_.append(operator_->ElseText);
-        AppendInt(line_, value2);
+        line_.assign(ReportPrefix).append(text1).append(operator_->ElseText).append(text2);
         line_.append(holds ? NoSuffix : YesSuffix);
         host.AddProgramLine(line_);
     }
@@ -196,10 +210,10 @@ TRunResult TComparisonGenerator::Generate(const TGeneratorSettings& settings, TG
     TPaneHold hold(host);
     for (;;) {
         if (operand1_.IsConstant()) {
-            operand1_.Name = DecimalText(value1);
+            SetConstantName(operand1_, DecimalText(value1));
         }
         if (operand2_.IsConstant()) {
-            operand2_.Name = DecimalText(value2);
+            SetConstantName(operand2_, DecimalText(value2));
         }
         WriteComparisonBlock(value1, value2, host);
 
@@ -222,7 +236,7 @@ TRunResult TComparisonGenerator::Generate(const TGeneratorSettings& settings, TG
     if (host.Core14() && blockCount > 100) {
         host.ClearProgramPane();
         hold.Release();
-        host.AddMessage(DecimalText(blockCount) + " Comparisons is too many for a standard 14-bit core device");
+        host.AddMessage(DecimalText(blockCount).append(" Comparisons is too many for a standard 14-bit core device"));
         return {TRunEnd::Refused, blockCount};
     }
 
@@ -231,7 +245,7 @@ TRunResult TComparisonGenerator::Generate(const TGeneratorSettings& settings, TG
         return {TRunEnd::Closed, blockCount};
     }
     host.CopyProgramToClipboard();
-    host.AddMessage(DecimalText(blockCount) + " Comparisons");
+    host.AddMessage(DecimalText(blockCount).append(" Comparisons"));
     host.AddMessage("The test program is now in the clipboard");
     return {TRunEnd::Copied, blockCount};
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "generator_host.h"
 #include "generator_settings.h"
@@ -53,9 +54,17 @@ public:
     void SetOperatorText(const std::string& text);
 
 private:
+    // The If line for the current operands and operator, rebuilt only when one of them or the Boolean
+    // flag changes.
+    const std::string& IfLine(bool twice);
+    void SetConstantName(TOperand& operand, std::string_view value);
+
     TOperand operand1_;
     TOperand operand2_;
     std::string operatorText_;
     const TComparisonOperator* operator_ = nullptr;
     std::string line_; // scratch for building one line without reallocating
+    std::string ifLine_;
+    bool ifLineValid_ = false;
+    bool ifLineTwice_ = false;
 };

@@ -78,5 +78,5 @@ int32_t StrToInt(std::string_view text) {
     if (const auto value = TryStrToInt(text)) {
         return *value;
     }
-    throw TUserError("'" + std::string(text) + "' is not a valid integer value");
+    throw TUserError(QuotedError(text, "' is not a valid integer value"));
 }
