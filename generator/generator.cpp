@@ -102,16 +102,18 @@ void TComparisonGenerator::WritePreamble(TGeneratorHost& host) {
         AddLines(host, {"' Halvern Comparison test", "'"});
     } else if (host.Vesmar()) {
         if (host.Core14()) {
-            AddLines(host, {"' Vesmar Comparison test for standard 14-bit core devices", "'",
-                            "    Declare Reminders = Off", "    Device = 16F877", "    Declare Xtal = 4", "'"});
+            AddLines(host,
+                     {"' Vesmar Comparison test for standard 14-bit core devices", "'",
+                      "    Declare Reminders = Off", "    Device = 16F877", "    Declare Xtal = 4", "'"});
         } else if (host.Core14e()) {
-            AddLines(host, {"' Vesmar Comparison test for enhanced 14-bit core devices", "'",
-                            "    Declare Reminders = Off", "    Device = 16F1939", "    Declare Xtal = 4", "'",
-                            "    Declare Optimiser_Level = 1", "    Declare Dead_Code_Remove = On", "'"});
+            AddLines(host,
+                     {"' Vesmar Comparison test for enhanced 14-bit core devices", "'",
+                      "    Declare Reminders = Off", "    Device = 16F1939", "    Declare Xtal = 4", "'",
+                      "    Declare Optimiser_Level = 1", "    Declare Dead_Code_Remove = On", "'"});
         } else if (host.Core16()) {
             AddLines(host, {"' Vesmar Comparison test for 18F devices", "'", "    Declare Reminders = Off",
-                            "    Device = 18F452", "    Declare Xtal = 4", "'", "    Declare Optimiser_Level = 1",
-                            "    Declare Dead_Code_Remove = On", "'"});
+                            "    Device = 18F452", "    Declare Xtal = 4", "'",
+                            "    Declare Optimiser_Level = 1", "    Declare Dead_Code_Remove = On", "'"});
         }
         AddLines(host, {"    Declare Hserial_Baud = 9600", "    Declare Hserial_RCSTA = %10010000",
                         "    Declare Hserial_TXSTA = %00100100", "    Declare Hserial_Clear = On", "'"});
@@ -135,7 +137,11 @@ const std::string& TComparisonGenerator::IfLine(bool twice) {
         ifLine_.append(operand1_.Name).append(" ").append(operatorText_).append(" ").append(operand2_.Name);
         if (twice) {
             ifLine_.append(" And ");
-            ifLine_.append(operand1_.Name).append(" ").append(operatorText_).append(" ").append(operand2_.Name);
+            ifLine_.append(operand1_.Name)
+                .append(" ")
+                .append(operatorText_)
+                .append(" ")
+                .append(operand2_.Name);
         }
         ifLine_.append(" Then ");
         ifLineValid_ = true;
@@ -236,7 +242,8 @@ TRunResult TComparisonGenerator::Generate(const TGeneratorSettings& settings, TG
     if (host.Core14() && blockCount > 100) {
         host.ClearProgramPane();
         hold.Release();
-        host.AddMessage(DecimalText(blockCount).append(" Comparisons is too many for a standard 14-bit core device"));
+        host.AddMessage(
+            DecimalText(blockCount).append(" Comparisons is too many for a standard 14-bit core device"));
         return {TRunEnd::Refused, blockCount};
     }
 

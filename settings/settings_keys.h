@@ -20,8 +20,8 @@ struct TSettingsKey {
     TSettingsKeyForm Form;
     std::string_view Default; // text, or "1"/"0" for a flag
     TRadioGroup Group;
-    std::string TGeneratorSettings::* Text; // the field of a text key, else nullptr
-    bool TGeneratorSettings::* Flag;        // the field of a flag key, else nullptr
+    std::string TGeneratorSettings::*Text; // the field of a text key, else nullptr
+    bool TGeneratorSettings::*Flag;        // the field of a flag key, else nullptr
 };
 
 extern const std::array<TSettingsKey, 17> SettingsKeys;
