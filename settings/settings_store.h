@@ -11,7 +11,7 @@
 // One key's value as read from the settings file, in the form its control takes it.
 struct TStoredValue {
     const TSettingsKey* Key = nullptr;
-    std::string Text; // for a text key
+    std::string Text;  // for a text key
     bool Flag = false; // for a flag key
 };
 
@@ -49,6 +49,11 @@ void ApplyStoredValues(TGeneratorSettings& settings, const std::vector<TStoredVa
 // "Comparison_Generator", which is created when needed.
 std::string SettingsFilePath();
 
-// The rule above with its inputs given, for tests.
+// The user's configuration folder: $XDG_CONFIG_HOME when it is an absolute path, else $HOME/.config (the
+// home folder taken from the user database when $HOME is unset); "" when there is none.
+std::string UserConfigDir();
+
+// The rule above with its inputs given, for tests. `userConfigDir` is the configuration folder itself; the
+// sub-folder is added here. Without a configuration folder the file stays beside the executable.
 std::string ChooseSettingsFilePath(const std::string& executableDir, bool executableDirWritable,
                                    bool fileExistsBesideExecutable, const std::string& userConfigDir);

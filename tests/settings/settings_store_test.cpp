@@ -1,0 +1,350 @@
+#include "settings_store.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <ostream>
+
+#include "errors.h"
+#include "temp_folder.h"
+
+namespace {
+
+const std::string FileName = "Comparison_Gen.ini";
+
+// A settings file holding every key with the value the designed window has, except for `overrides`, whose
+// lines hold the raw text given (in place, so the key order stays the table's).
+std::string DesignedFileWith(const std::map<std::string, std::string>& overrides) {
+    const TGeneratorSettings designed = DesignedSettings();
+    std::string bytes = "[Options]\r\n";
+    for (const auto& key : SettingsKeys) {
+        const auto overridden = overrides.find(std::string(key.Name));
+        const std::string value =
+            overridden != overrides.end() ? overridden->second : ValueText(designed, key);
+        bytes += std::string(key.Name) + "=" + value + "\r\n";
+    }
+    return bytes;
+}
+
+// ReadAll: one key of one file, read as text or as a flag.
+struct TReadCase {
+    std::string Name;
+    std::string File;
+    std::string Key;
+    std::optional<std::string> Text; // for a text key
+    std::optional<bool> Flag;        // for a flag key
+};
+
+void PrintTo(const TReadCase& row, std::ostream* out) {
+    *out << row.Name;
+}
+
+TReadCase TextRow(std::string name, std::string file, std::string key, std::string text) {
+    return {std::move(name), std::move(file), std::move(key), std::move(text), std::nullopt};
+}
+
+TReadCase FlagRow(std::string name, std::string file, std::string key, bool flag) {
+    return {std::move(name), std::move(file), std::move(key), std::nullopt, flag};
+}
+
+std::vector<TReadCase> ReadCases() {
+    const std::string withoutComparisonType =
+        "[Options]\r\nVar1Type=byte\r\nVar2Type=word\r\nBoolean=1\r\nVar1Start=0\r\nHalvern=1\r\n";
+    return {
+        TextRow("MissingComparisonTypeReadsEquals", withoutComparisonType, "ComparisonType", "="),
+        TextRow("OtherKeysOfThatFileStillRead", withoutComparisonType, "Var2Type", "word"),
+        TextRow("ComparisonTypeThatIsNoOperatorKept", "[Options]\r\nComparisonType=like\r\n",
+                "ComparisonType", "like"),
+        TextRow("TextKeyIgnoresCase", "[OPTIONS]\r\nvar1type=dword\r\n", "Var1Type", "dword"),
+        TextRow("BoundTextTakenAsItStands", "[Options]\r\nVar1Start=12ab\r\n", "Var1Start", "12ab"),
+        TextRow("MissingTextKeyReadsDefault", "[Options]\r\n", "Var2End", "127"),
+        FlagRow("FlagTwoIsSet", "[Options]\r\nBoolean=2\r\n", "Boolean", true),
+        FlagRow("NegativeFlagIsSet", "[Options]\r\nVar1Up=-1\r\n", "Var1Up", true),
+        FlagRow("WordReadsDefaultClear", "[Options]\r\nVesmar=yes\r\n", "Vesmar", false),
+        FlagRow("WordReadsDefaultSet", "[Options]\r\nHalvern=no\r\n", "Halvern", true),
+        FlagRow("HexTenIsSet", "[Options]\r\nVar2Up=0x10\r\n", "Var2Up", true),
+        FlagRow("HexZeroIsClear", "[Options]\r\nCore14=0x0\r\n", "Core14", false),
+        FlagRow("UpperHexPrefixZeroIsClear", "[Options]\r\nCore14=0X00\r\n", "Core14", false),
+        FlagRow("DollarHexIsSet", "[Options]\r\nBoolean=$1\r\n", "Boolean", true),
+        FlagRow("QuotedZeroIsClear", "[Options]\r\nCore14='0'\r\n", "Core14", false),
+        FlagRow("EmptyFlagReadsDefault", "[Options]\r\nHalvern=\r\n", "Halvern", true),
+        FlagRow("TextAfterDigitsReadsDefault", "[Options]\r\nCore14=0 zero\r\n", "Core14", true),
+        FlagRow("MissingFlagReadsDefault", "[Options]\r\n", "Core14", true),
+    };
+}
+
+class TSettingsStoreReadTest : public ::testing::TestWithParam<TReadCase> {};
+
+TEST_P(TSettingsStoreReadTest, ReadsKey) {
+    const auto& row = GetParam();
+    const TTempFolder folder;
+    const std::string path = folder / FileName;
+    WriteFileBytes(path, row.File);
+
+    const auto values = TSettingsStore(path).ReadAll();
+    ASSERT_EQ(values.size(), SettingsKeys.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+        ASSERT_EQ(values[i].Key, &SettingsKeys[i]) << "values out of table order at " << i;
+    }
+    const TSettingsKey* key = FindSettingsKey(row.Key);
+    ASSERT_NE(key, nullptr);
+    const TStoredValue& value = values[static_cast<size_t>(key - SettingsKeys.data())];
+    if (row.Text) {
+        EXPECT_EQ(value.Text, *row.Text);
+    } else {
+        EXPECT_EQ(value.Flag, *row.Flag);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, TSettingsStoreReadTest, ::testing::ValuesIn(ReadCases()),
+                         [](const auto& info) { return info.param.Name; });
+
+// ApplyStoredValues: a file (or none) applied onto the window's designed state.
+struct TApplyCase {
+    std::string Name;
+    std::optional<std::string> File;
+    std::function<void(TGeneratorSettings&)> Expect; // turns the designed state into the expected one
+};
+
+void PrintTo(const TApplyCase& row, std::ostream* out) {
+    *out << row.Name;
+}
+
+std::vector<TApplyCase> ApplyCases() {
+    return {
+        {"MissingFileGivesFileDefaults", std::nullopt, [](auto& s) { s = FileDefaultSettings(); }},
+        {"DesignedStateComesBack", DesignedFileWith({}), [](auto&) {}},
+        {"BothCompilersSetVesmarWins", DesignedFileWith({{"Halvern", "1"}, {"Vesmar", "1"}}),
+         [](auto& s) {
+             s.Halvern = false;
+             s.Vesmar = true;
+         }},
+        {"BothCompilersClearLeavesNone", DesignedFileWith({{"Halvern", "0"}, {"Vesmar", "0"}}),
+         [](auto& s) { s.Halvern = false; }},
+        {"AllDeviceFlagsClearLeavesNone",
+         DesignedFileWith({{"Core14", "0"}, {"Core14e", "0"}, {"Core16", "0"}}),
+         [](auto& s) { s.Core14e = false; }},
+        {"LastSetDeviceFlagWins", DesignedFileWith({{"Core14", "1"}, {"Core14e", "1"}, {"Core16", "1"}}),
+         [](auto& s) {
+             s.Core14e = false;
+             s.Core16 = true;
+         }},
+        {"Core14SetClearsDesignedCore14e", DesignedFileWith({{"Core14", "1"}, {"Core14e", "0"}}),
+         [](auto& s) {
+             s.Core14 = true;
+             s.Core14e = false;
+         }},
+        {"TextsAndPlainFlagsTaken",
+         DesignedFileWith({{"Var1Type", "Byte"},
+                           {"ComparisonType", "=<"},
+                           {"Var2Inc", " 7 "},
+                           {"Boolean", "1"},
+                           {"Var2Up", "0x1"}}),
+         [](auto& s) {
+             s.Var1Type = "Byte";
+             s.ComparisonType = "=<";
+             s.Var2Inc = "7";
+             s.Boolean = true;
+             s.Var2Up = true;
+         }},
+        {"OnlyOneKeyStored", "[Options]\r\nVar1Type=word\r\n",
+         [](auto& s) {
+             s = FileDefaultSettings();
+             s.Var1Type = "word";
+         }},
+    };
+}
+
+class TSettingsStoreApplyTest : public ::testing::TestWithParam<TApplyCase> {};
+
+TEST_P(TSettingsStoreApplyTest, EndsInExpectedState) {
+    const auto& row = GetParam();
+    const TTempFolder folder;
+    const std::string path = folder / FileName;
+    if (row.File) {
+        WriteFileBytes(path, *row.File);
+    }
+    TSettingsStore store(path);
+    EXPECT_EQ(store.FileExists(), row.File.has_value());
+
+    TGeneratorSettings settings = DesignedSettings();
+    ApplyStoredValues(settings, store.ReadAll());
+
+    TGeneratorSettings expected = DesignedSettings();
+    row.Expect(expected);
+    EXPECT_EQ(settings, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, TSettingsStoreApplyTest, ::testing::ValuesIn(ApplyCases()),
+                         [](const auto& info) { return info.param.Name; });
+
+TEST(TSettingsStoreWrite, WhatIsWrittenReadsBackOntoAnyStart) {
+    TGeneratorSettings unusual = DesignedSettings();
+    unusual.Var1Type = "constant";
+    unusual.ComparisonType = "<>";
+    unusual.Var1Start = "$FF";
+    unusual.Var2End = "-2147483648";
+    unusual.Boolean = true;
+    unusual.Var2Up = true;
+    unusual.Halvern = false;
+    unusual.Vesmar = true;
+    unusual.Core14e = false;
+    unusual.Core16 = true;
+
+    for (const auto& written : {DesignedSettings(), FileDefaultSettings(), unusual}) {
+        const TTempFolder folder;
+        TSettingsStore store(folder / FileName);
+        store.WriteAll(written);
+        for (const auto& start : {DesignedSettings(), FileDefaultSettings(), unusual}) {
+            TGeneratorSettings settings = start;
+            ApplyStoredValues(settings, store.ReadAll());
+            EXPECT_EQ(settings, written);
+        }
+        // A second save of the same settings leaves the file as the first made it.
+        const std::string once = ReadFileBytes(store.Path());
+        store.WriteAll(written);
+        EXPECT_EQ(ReadFileBytes(store.Path()), once);
+    }
+}
+
+TEST(TSettingsStoreWrite, KeepsForeignContentAndAddsMissingKeysAfterTheLastKey) {
+    const TTempFolder folder;
+    const std::string path = folder / FileName;
+    WriteFileBytes(path, "[options]\r\nvesmar=1\r\n; keep me\r\n[Other]\r\nX=1\r\n");
+
+    TSettingsStore(path).WriteAll(DesignedSettings());
+
+    EXPECT_EQ(ReadFileBytes(path),
+              "[options]\r\nvesmar=0\r\nVar1Type=sbyte\r\nVar2Type=sbyte\r\nComparisonType=>=\r\n"
+              "Boolean=0\r\nVar1Start=-128\r\nVar2Start=-128\r\nVar1End=127\r\nVar2End=127\r\n"
+              "Var1Inc=1\r\nVar2Inc=1\r\nVar1Up=0\r\nVar2Up=0\r\nHalvern=1\r\nCore14=0\r\n"
+              "Core14e=1\r\nCore16=0\r\n; keep me\r\n[Other]\r\nX=1\r\n");
+}
+
+TEST(TSettingsStoreWrite, DefaultsMakeTheFileThatReadsAsFileDefaults) {
+    const TTempFolder folder;
+    TSettingsStore store(folder / FileName);
+    EXPECT_FALSE(store.FileExists());
+    store.WriteDefaults();
+    EXPECT_TRUE(store.FileExists());
+
+    TGeneratorSettings settings = DesignedSettings();
+    ApplyStoredValues(settings, store.ReadAll());
+    EXPECT_EQ(settings, FileDefaultSettings());
+}
+
+TEST(TSettingsStoreWrite, FailureNamesThePath) {
+    const TTempFolder folder;
+    const std::string path = folder / "gone/Comparison_Gen.ini";
+    TSettingsStore store(path);
+    try {
+        store.WriteAll(DesignedSettings());
+        ADD_FAILURE() << "the write into a missing folder succeeded";
+    } catch (const TUserError& error) {
+        EXPECT_EQ(std::string(error.what()), "Unable to write to " + path);
+    }
+}
+
+// Where the file lives.
+struct TLocationCase {
+    std::string Name;
+    std::string ExecutableDir;
+    bool Writable;
+    bool FileExists;
+    std::string UserConfigDir;
+    std::string Expected;
+};
+
+void PrintTo(const TLocationCase& row, std::ostream* out) {
+    *out << row.Name;
+}
+
+class TSettingsLocationTest : public ::testing::TestWithParam<TLocationCase> {};
+
+TEST_P(TSettingsLocationTest, ChoosesPath) {
+    const auto& row = GetParam();
+    EXPECT_EQ(ChooseSettingsFilePath(row.ExecutableDir, row.Writable, row.FileExists, row.UserConfigDir),
+              row.Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, TSettingsLocationTest,
+    ::testing::Values(
+        TLocationCase{"WritableFolder", "/opt/cg", true, false, "/home/u/.config",
+                      "/opt/cg/Comparison_Gen.ini"},
+        TLocationCase{"WritableFolderWithFile", "/opt/cg", true, true, "/home/u/.config",
+                      "/opt/cg/Comparison_Gen.ini"},
+        TLocationCase{"ReadOnlyFolderWithFile", "/opt/cg", false, true, "/home/u/.config",
+                      "/opt/cg/Comparison_Gen.ini"},
+        TLocationCase{"ReadOnlyFolderWithoutFile", "/usr/bin", false, false, "/home/u/.config",
+                      "/home/u/.config/Comparison_Generator/Comparison_Gen.ini"},
+        TLocationCase{"ConfigFolderWithTrailingSlash", "/usr/bin", false, false, "/home/u/.config/",
+                      "/home/u/.config/Comparison_Generator/Comparison_Gen.ini"},
+        TLocationCase{"ExecutableInRootFolder", "/", true, false, "/home/u/.config", "/Comparison_Gen.ini"},
+        TLocationCase{"NoConfigFolderStaysBesideExecutable", "/usr/bin", false, false, "",
+                      "/usr/bin/Comparison_Gen.ini"}),
+    [](const auto& info) { return info.param.Name; });
+
+// Sets or unsets an environment variable for one scope.
+class TEnvironmentVariable {
+public:
+    TEnvironmentVariable(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+        }
+        if (value) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    ~TEnvironmentVariable() {
+        if (old_) {
+            setenv(name_, old_->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+    TEnvironmentVariable(const TEnvironmentVariable&) = delete;
+    TEnvironmentVariable& operator=(const TEnvironmentVariable&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(TSettingsLocation, UserConfigDirFollowsXdgThenHome) {
+    struct TRow {
+        const char* Name;
+        const char* ConfigHome;
+        const char* Home;
+        std::string Expected;
+    };
+    const TRow rows[] = {
+        {"absolute XDG_CONFIG_HOME", "/x/conf", "/home/u", "/x/conf"},
+        {"relative XDG_CONFIG_HOME ignored", "conf", "/home/u", "/home/u/.config"},
+        {"empty XDG_CONFIG_HOME ignored", "", "/home/u", "/home/u/.config"},
+        {"no XDG_CONFIG_HOME", nullptr, "/home/u", "/home/u/.config"},
+        {"home with trailing slash", nullptr, "/home/u/", "/home/u/.config"},
+    };
+    for (const auto& row : rows) {
+        const TEnvironmentVariable configHome("XDG_CONFIG_HOME", row.ConfigHome);
+        const TEnvironmentVariable home("HOME", row.Home);
+        EXPECT_EQ(UserConfigDir(), row.Expected) << row.Name;
+    }
+}
+
+TEST(TSettingsLocation, BesideThisWritableExecutableWithoutCreatingTheFile) {
+    const auto executableFolder = std::filesystem::canonical("/proc/self/exe").parent_path();
+    const auto expected = (executableFolder / FileName).string();
+    const bool existedBefore = std::filesystem::exists(expected);
+
+    EXPECT_EQ(SettingsFilePath(), expected);
+    EXPECT_EQ(std::filesystem::exists(expected), existedBefore);
+}
+
+} // namespace
