@@ -5,6 +5,7 @@
 #include "errors.h"
 #include "generator.h"
 #include "output_file.h"
+#include "progress.h"
 #include "stream_host.h"
 
 TGeneratorSettings SettingsFromOptions(const TCliOptions& options) {
@@ -19,9 +20,12 @@ int RunGenerateCommand(const TCliOptions& options) {
     const TGeneratorSettings settings = SettingsFromOptions(options);
 
     TOutputFile output(options.OutputPath);
+    TProgressLine progress(TProgressLine::TerminalStream(options.OutputPath.empty()));
     TStreamHost host(settings, output);
+    host.SetProgress(&progress);
     TComparisonGenerator generator;
     const TRunResult result = generator.Generate(settings, host);
+    progress.Finish();
 
     for (const auto& message : host.Messages()) {
         std::fprintf(stderr, "%s\n", message.c_str());

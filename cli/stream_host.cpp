@@ -39,7 +39,9 @@ void TStreamHost::CopyProgramToClipboard() {
 }
 
 void TStreamHost::BlockWritten(int32_t blockCount, int32_t blockLimit) {
-    static_cast<void>(blockLimit);
+    if (progress_ != nullptr && blockCount % TProgressLine::BlockInterval == 0) {
+        progress_->Blocks(blockCount, blockLimit);
+    }
     if (streaming_ || discarding_) {
         return;
     }

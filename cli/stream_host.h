@@ -7,6 +7,7 @@
 #include "generator_host.h"
 #include "generator_settings.h"
 #include "output_file.h"
+#include "progress.h"
 
 // The command-line host of a run. The program's lines, each followed by CR LF, go to a TOutputFile exactly as
 // the window's clipboard would receive them; the messages are kept for the caller. The live reads answer from
@@ -44,6 +45,9 @@ public:
 
     const std::vector<std::string>& Messages() const { return messages_; }
 
+    // Reports the block count to `progress` every TProgressLine::BlockInterval blocks; null: to nothing.
+    void SetProgress(TProgressLine* progress) { progress_ = progress; }
+
 private:
     void Flush();
 
@@ -55,4 +59,5 @@ private:
     std::vector<std::string> messages_;
     bool streaming_ = false;  // the run can no longer fail or be refused: write as we go
     bool discarding_ = false; // the run will be refused: keep nothing
+    TProgressLine* progress_ = nullptr;
 };
