@@ -13,6 +13,25 @@ const std::string& TakeValue(const std::vector<std::string>& args, size_t& i) {
     return args[++i];
 }
 
+// A campaign writes many files into its folder and keeps no settings of its own; one program goes to -o.
+void CheckMatrixOptions(const TCliOptions& options) {
+    if (options.Help) {
+        return;
+    }
+    if (options.MatrixDir.empty()) {
+        if (options.Kinds || options.Ops) {
+            throw TUserError("--kinds and --ops need --matrix DIR");
+        }
+        return;
+    }
+    if (!options.OutputPath.empty()) {
+        throw TUserError("--matrix writes into its folder; -o cannot be used with it");
+    }
+    if (!options.SaveSettingsPath.empty()) {
+        throw TUserError("--save-settings cannot be used with --matrix");
+    }
+}
+
 } // namespace
 
 TCliOptions ParseCliOptions(const std::vector<std::string>& args) {
@@ -29,10 +48,17 @@ TCliOptions ParseCliOptions(const std::vector<std::string>& args) {
             options.SettingsPath = TakeValue(args, i);
         } else if (arg == "--save-settings") {
             options.SaveSettingsPath = TakeValue(args, i);
+        } else if (arg == "--matrix") {
+            options.MatrixDir = TakeValue(args, i);
+        } else if (arg == "--kinds") {
+            options.Kinds = TakeValue(args, i);
+        } else if (arg == "--ops") {
+            options.Ops = TakeValue(args, i);
         } else {
             throw TUserError("unknown option '" + arg + "' (see --help)");
         }
     }
+    CheckMatrixOptions(options);
     return options;
 }
 
@@ -61,9 +87,11 @@ void ApplySetOption(TGeneratorSettings& settings, const std::string& keyValue) {
 std::string UsageText() {
     std::string text =
         "Usage: comparison-gen [--settings FILE] [--set KEY=VALUE]... [-o FILE] [--save-settings FILE]\n"
+        "       comparison-gen --matrix DIR [--kinds LIST] [--ops LIST] [--settings FILE] [--set K=V]...\n"
         "\n"
         "Writes a comparison test program for the Vesmar and Halvern BASIC compilers, exactly as the\n"
         "window puts it on the clipboard (CR LF after every line). The run's messages go to standard error.\n"
+        "When standard error is a terminal, a run that takes more than a second shows its progress there.\n"
         "\n"
         "  --settings FILE       start from the settings in FILE, as the window loads them\n"
         "                        (default: the window's designed state)\n"
@@ -72,6 +100,16 @@ std::string UsageText() {
         "                        instead of standard output\n"
         "  --save-settings FILE  write the final settings to FILE\n"
         "  -h, --help            show this text\n"
+        "\n"
+        "A campaign (--matrix DIR) writes one program for every ordered pair of kinds and every operator,\n"
+        "each with the settings above and its own kinds and operator, to DIR/<kind1>_<op>_<kind2>.bas\n"
+        "(op: eq ne lt gt le ge), and lists them in DIR/manifest.tsv. DIR is made if missing. A refused\n"
+        "program writes no file (and removes one of its name left by an earlier campaign).\n"
+        "  --matrix DIR          run the campaign into DIR\n"
+        "  --kinds LIST          comma-separated kinds, in order (default: byte,word,dword,float,sbyte,\n"
+        "                        sword,sdword,constant)\n"
+        "  --ops LIST            comma-separated operators, as text (= <> < > <= >=) or by name\n"
+        "                        (eq ne lt gt le ge), in order (default: all six)\n"
         "\n"
         "Keys (case does not matter; flags take an integer, non-zero is set; setting a compiler or\n"
         "device flag clears the others of its group):\n";
@@ -84,6 +122,7 @@ std::string UsageText() {
     }
     text += "\n"
             "Exit status: 0 the program was written; 1 it was refused (more than 100 comparisons for a\n"
-            "standard 14-bit core device); 2 an error.\n";
+            "standard 14-bit core device); 2 an error. A campaign: 0 every program was written, 1 some\n"
+            "were refused, 2 an error stopped it.\n";
     return text;
 }

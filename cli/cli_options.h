@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,9 @@ struct TCliOptions {
     std::string SettingsPath;     // --settings FILE
     std::string SaveSettingsPath; // --save-settings FILE
     std::vector<std::string> Sets; // the KEY=VALUE texts of --set, in order
+    std::string MatrixDir;        // --matrix DIR; non-empty: a campaign instead of one program
+    std::optional<std::string> Kinds; // --kinds LIST, as given; none: all eight
+    std::optional<std::string> Ops;   // --ops LIST, as given; none: all six
 };
 
 // Parses the arguments after the program name; raises TUserError with a one-line usage error.

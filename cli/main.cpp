@@ -9,6 +9,7 @@
 #include "cli_options.h"
 #include "errors.h"
 #include "generate_command.h"
+#include "matrix_command.h"
 
 int main(int argc, char** argv) {
     // A closed pipe on standard output is reported as a write error, not a silent death.
@@ -20,6 +21,9 @@ int main(int argc, char** argv) {
         if (options.Help) {
             std::fputs(UsageText().c_str(), stdout);
             return 0;
+        }
+        if (!options.MatrixDir.empty()) {
+            return RunMatrixCommand(options);
         }
         return RunGenerateCommand(options);
     } catch (const TUserError& error) {

@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "process.h"
+#include "temp_folder.h"
+
+namespace {
+
+using TArgs = std::vector<std::string>;
+
+TProcessResult Gen(const TArgs& args) {
+    return RunProcess(COMPARISON_GEN, args);
+}
+
+TArgs With(TArgs args, const TArgs& more) {
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+// Two blocks per program: operand 2 governs, (2 - 0) / 1.
+const TArgs Small = {"--set", "Var1Start=0", "--set", "Var1End=2", "--set", "Var2Start=0", "--set", "Var2End=2"};
+
+TEST(Matrix, WritesEveryCombinationOfTheListsAsASingleRunWould) {
+    TTempFolder folder;
+    const std::string dir = folder / "campaign";
+    const TProcessResult result =
+        Gen(With(Small, {"--matrix", dir, "--kinds", "word,constant", "--ops", "ge, eq"}));
+    EXPECT_EQ(result.ExitCode, 0);
+    EXPECT_EQ(result.Out, "");
+    EXPECT_EQ(result.Err, "8 programs: 8 written, 0 refused (" + dir + "/manifest.tsv)\n");
+    EXPECT_EQ(ReadFileBytes(dir + "/manifest.tsv"),
+              "file\tkind 1\toperator\tkind 2\tcomparisons\tresult\n"
+              "word_ge_word.bas\tword\t>=\tword\t2\twritten\n"
+              "word_eq_word.bas\tword\t=\tword\t2\twritten\n"
+              "word_ge_constant.bas\tword\t>=\tconstant\t2\twritten\n"
+              "word_eq_constant.bas\tword\t=\tconstant\t2\twritten\n"
+              "constant_ge_word.bas\tconstant\t>=\tword\t2\twritten\n"
+              "constant_eq_word.bas\tconstant\t=\tword\t2\twritten\n"
+              "constant_ge_constant.bas\tconstant\t>=\tconstant\t2\twritten\n"
+              "constant_eq_constant.bas\tconstant\t=\tconstant\t2\twritten\n");
+
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        names.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"manifest.tsv", "word_ge_word.bas", "word_eq_word.bas",
+                                            "word_ge_constant.bas", "word_eq_constant.bas", "constant_ge_word.bas",
+                                            "constant_eq_word.bas", "constant_ge_constant.bas",
+                                            "constant_eq_constant.bas"}));
+
+    struct TProgram {
+        const char* File;
+        const char* Kind1;
+        const char* Operator;
+        const char* Kind2;
+    };
+    for (const TProgram& p : {TProgram{"word_ge_word.bas", "word", ">=", "word"},
+                              TProgram{"word_eq_constant.bas", "word", "=", "constant"},
+                              TProgram{"constant_ge_word.bas", "constant", ">=", "word"},
+                              TProgram{"constant_eq_constant.bas", "constant", "=", "constant"}}) {
+        const TProcessResult single =
+            Gen(With(Small, {"--set", std::string("Var1Type=") + p.Kind1, "--set",
+                             std::string("ComparisonType=") + p.Operator, "--set", std::string("Var2Type=") + p.Kind2}));
+        ASSERT_EQ(single.ExitCode, 0) << p.File;
+        EXPECT_EQ(ReadFileBytes(dir + "/" + p.File), single.Out) << p.File;
+    }
+}
+
+TEST(Matrix, DefaultsToAllEightKindsAndAllSixOperators) {
+    TTempFolder folder;
+    const std::string dir = folder / "m";
+    const TProcessResult result = Gen({"--matrix", dir});
+    EXPECT_EQ(result.ExitCode, 0);
+    EXPECT_EQ(result.Err, "384 programs: 384 written, 0 refused (" + dir + "/manifest.tsv)\n");
+
+    const char* const kinds[] = {"byte", "word", "dword", "float", "sbyte", "sword", "sdword", "constant"};
+    const char* const ops[][2] = {{"eq", "="}, {"ne", "<>"}, {"lt", "<"}, {"gt", ">"}, {"le", "<="}, {"ge", ">="}};
+    std::string manifest = "file\tkind 1\toperator\tkind 2\tcomparisons\tresult\n";
+    for (const char* kind1 : kinds) {
+        for (const char* kind2 : kinds) {
+            for (const auto& op : ops) {
+                const std::string file = std::string(kind1) + "_" + op[0] + "_" + kind2 + ".bas";
+                manifest += file + "\t" + kind1 + "\t" + op[1] + "\t" + kind2 + "\t255\twritten\n";
+                EXPECT_TRUE(std::filesystem::is_regular_file(dir + "/" + file)) << file;
+            }
+        }
+    }
+    EXPECT_EQ(ReadFileBytes(dir + "/manifest.tsv"), manifest);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 385);
+}
+
+TEST(Matrix, ARefusedProgramLeavesNoFileAndIsMarked) {
+    TTempFolder folder;
+    const std::string dir = folder.Path().string();
+    // A file of the same name from an earlier campaign would contradict the manifest: it goes.
+    WriteFileBytes(dir + "/byte_lt_sbyte.bas", "old\r\n");
+    const TProcessResult result =
+        Gen({"--matrix", dir, "--kinds", "byte,sbyte", "--ops", "<", "--set", "Core14=1"});
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_EQ(result.Err, "byte_lt_byte.bas: 255 Comparisons is too many for a standard 14-bit core device\n"
+                          "byte_lt_sbyte.bas: 255 Comparisons is too many for a standard 14-bit core device\n"
+                          "sbyte_lt_byte.bas: 255 Comparisons is too many for a standard 14-bit core device\n"
+                          "sbyte_lt_sbyte.bas: 255 Comparisons is too many for a standard 14-bit core device\n"
+                          "4 programs: 0 written, 4 refused (" + dir + "/manifest.tsv)\n");
+    EXPECT_EQ(folder.Entries(), std::set<std::string>{"manifest.tsv"});
+    EXPECT_EQ(ReadFileBytes(dir + "/manifest.tsv"), "file\tkind 1\toperator\tkind 2\tcomparisons\tresult\n"
+                                                    "byte_lt_byte.bas\tbyte\t<\tbyte\t255\trefused\n"
+                                                    "byte_lt_sbyte.bas\tbyte\t<\tsbyte\t255\trefused\n"
+                                                    "sbyte_lt_byte.bas\tsbyte\t<\tbyte\t255\trefused\n"
+                                                    "sbyte_lt_sbyte.bas\tsbyte\t<\tsbyte\t255\trefused\n");
+}
+
+TEST(Matrix, AnErrorStopsTheCampaignAndNamesTheCombination) {
+    TTempFolder folder;
+    const std::string dir = folder.Path().string();
+    WriteFileBytes(dir + "/manifest.tsv", "a manifest of an earlier campaign\n");
+    const TProcessResult result = Gen({"--matrix", dir, "--kinds", "sword,dword", "--set", "Var2Inc=0"});
+    EXPECT_EQ(result.ExitCode, 2);
+    EXPECT_EQ(result.Err, "comparison-gen: sword = sword (sword_eq_sword.bas): Division by zero\n");
+    EXPECT_EQ(folder.Entries(), std::set<std::string>{}) << "no program and no stale manifest";
+
+    const TProcessResult badNumber = Gen({"--matrix", dir, "--ops", "gt", "--set", "Var1Start=1x"});
+    EXPECT_EQ(badNumber.ExitCode, 2);
+    EXPECT_EQ(badNumber.Err, "comparison-gen: byte > byte (byte_gt_byte.bas): '1x' is not a valid integer value\n");
+    EXPECT_EQ(folder.Entries(), std::set<std::string>{});
+}
+
+TEST(Matrix, AnErrorMidwayKeepsTheProgramsBeforeIt) {
+    TTempFolder folder;
+    const std::string dir = folder.Path().string();
+    // A folder where the third program should go: it cannot be written.
+    std::filesystem::create_directory(dir + "/byte_lt_constant.bas");
+    const TProcessResult result = Gen(With(Small, {"--matrix", dir, "--kinds", "byte,constant", "--ops", "lt"}));
+    EXPECT_EQ(result.ExitCode, 2);
+    EXPECT_EQ(result.Err, "comparison-gen: byte < constant (byte_lt_constant.bas): Unable to write to " + dir +
+                              "/byte_lt_constant.bas\n");
+    EXPECT_EQ(folder.Entries(), (std::set<std::string>{"byte_lt_byte.bas", "byte_lt_constant.bas"}));
+    EXPECT_TRUE(std::filesystem::is_directory(dir + "/byte_lt_constant.bas"));
+}
+
+TEST(Matrix, MakesItsFolder) {
+    TTempFolder folder;
+    const std::string dir = folder / "a/b/c";
+    const TProcessResult result = Gen(With(Small, {"--matrix", dir, "--kinds", "float", "--ops", "ne"}));
+    EXPECT_EQ(result.ExitCode, 0);
+    EXPECT_EQ(ReadFileBytes(dir + "/manifest.tsv"), "file\tkind 1\toperator\tkind 2\tcomparisons\tresult\n"
+                                                    "float_ne_float.bas\tfloat\t<>\tfloat\t2\twritten\n");
+}
+
+struct TOptionCase {
+    const char* Name;
+    TArgs Args;
+    std::string Err;
+};
+
+void PrintTo(const TOptionCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+const TOptionCase OptionCases[] = {
+    {"KindsWithoutMatrix", {"--kinds", "byte"}, "comparison-gen: --kinds and --ops need --matrix DIR\n"},
+    {"OpsWithoutMatrix", {"--ops", "lt"}, "comparison-gen: --kinds and --ops need --matrix DIR\n"},
+    {"OutputWithMatrix", {"--matrix", "@", "-o", "x.bas"},
+     "comparison-gen: --matrix writes into its folder; -o cannot be used with it\n"},
+    {"SaveSettingsWithMatrix", {"--matrix", "@", "--save-settings", "x.ini"},
+     "comparison-gen: --save-settings cannot be used with --matrix\n"},
+    {"UnknownKind", {"--matrix", "@", "--kinds", "byte,Word"},
+     "comparison-gen: 'Word' in --kinds is not an operand kind (byte word dword float sbyte sword sdword "
+     "constant)\n"},
+    {"KindTwice", {"--matrix", "@", "--kinds", "byte,word,byte"}, "comparison-gen: 'byte' is listed twice in --kinds\n"},
+    {"EmptyKind", {"--matrix", "@", "--kinds", "byte,,word"}, "comparison-gen: an empty item in --kinds 'byte,,word'\n"},
+    {"UnknownOperator", {"--matrix", "@", "--ops", "=>"},
+     "comparison-gen: '=>' in --ops is not an operator (= <> < > <= >= or eq ne lt gt le ge)\n"},
+    {"OperatorTwiceByTextAndName", {"--matrix", "@", "--ops", "eq,="}, "comparison-gen: '=' is listed twice in --ops\n"},
+    {"EmptyOperatorList", {"--matrix", "@", "--ops", ""}, "comparison-gen: an empty item in --ops ''\n"},
+    {"UnknownSetting", {"--matrix", "@", "--set", "Colour=red"},
+     "comparison-gen: unknown setting 'Colour' (see --help for the keys)\n"},
+};
+
+class MatrixOptionTest : public ::testing::TestWithParam<TOptionCase> {};
+
+TEST_P(MatrixOptionTest, IsRefusedBeforeAnythingIsWritten) {
+    const TOptionCase& c = GetParam();
+    TTempFolder folder;
+    TArgs args = c.Args;
+    for (auto& arg : args) {
+        if (arg == "@") {
+            arg = folder / "m";
+        }
+    }
+    const TProcessResult result = Gen(args);
+    EXPECT_EQ(result.ExitCode, 2);
+    EXPECT_EQ(result.Out, "");
+    EXPECT_EQ(result.Err, c.Err);
+    EXPECT_EQ(folder.Entries(), std::set<std::string>{}) << "not even the folder";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MatrixOptionTest, ::testing::ValuesIn(OptionCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+} // namespace
