@@ -88,6 +88,7 @@ std::string UsageText() {
     std::string text =
         "Usage: comparison-gen [--settings FILE] [--set KEY=VALUE]... [-o FILE] [--save-settings FILE]\n"
         "       comparison-gen --matrix DIR [--kinds LIST] [--ops LIST] [--settings FILE] [--set K=V]...\n"
+        "       comparison-gen check LOG... [--program FILE]\n"
         "\n"
         "Writes a comparison test program for the Vesmar and Halvern BASIC compilers, exactly as the\n"
         "window puts it on the clipboard (CR LF after every line). The run's messages go to standard error.\n"
@@ -111,6 +112,12 @@ std::string UsageText() {
         "  --ops LIST            comma-separated operators, as text (= <> < > <= >=) or by name\n"
         "                        (eq ne lt gt le ge), in order (default: all six)\n"
         "\n"
+        "check reads serial captures of a device running generated programs (a result line is the\n"
+        "relation followed by \" Yes\" or \" No ********\"; other lines are skipped and counted), prints\n"
+        "every failed comparison and a summary on standard output.\n"
+        "  --program FILE        also check that every block of FILE, a generated program, reported\n"
+        "                        once and in order, and name the first that did not\n"
+        "\n"
         "Keys (case does not matter; flags take an integer, non-zero is set; setting a compiler or\n"
         "device flag clears the others of its group):\n";
     for (const auto& key : SettingsKeys) {
@@ -123,6 +130,8 @@ std::string UsageText() {
     text += "\n"
             "Exit status: 0 the program was written; 1 it was refused (more than 100 comparisons for a\n"
             "standard 14-bit core device); 2 an error. A campaign: 0 every program was written, 1 some\n"
-            "were refused, 2 an error stopped it.\n";
+            "were refused, 2 an error stopped it. check: 0 every comparison passed (and with --program\n"
+            "every block reported), 1 some failed or did not report, 2 no result line or a file could not\n"
+            "be read.\n";
     return text;
 }

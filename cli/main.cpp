@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "check_command.h"
 #include "cli_options.h"
 #include "errors.h"
 #include "generate_command.h"
@@ -17,6 +18,9 @@ int main(int argc, char** argv) {
 
     const std::vector<std::string> args(argv + 1, argv + argc);
     try {
+        if (!args.empty() && args.front() == "check") {
+            return RunCheckCommand({args.begin() + 1, args.end()});
+        }
         const TCliOptions options = ParseCliOptions(args);
         if (options.Help) {
             std::fputs(UsageText().c_str(), stdout);

@@ -1,0 +1,71 @@
+#include "check_command.h"
+
+#include <cstdio>
+#include <optional>
+
+#include "cli_options.h"
+#include "errors.h"
+#include "serial_check.h"
+
+namespace {
+
+TNamedText ReadNamedFile(const std::string& path) {
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (in == nullptr) {
+        throw TUserError("Unable to read " + path);
+    }
+    TNamedText file{path, {}};
+    char buffer[65536];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
+        file.Bytes.append(buffer, got);
+    }
+    const bool failed = std::ferror(in) != 0;
+    std::fclose(in);
+    if (failed) {
+        throw TUserError("Unable to read " + path);
+    }
+    return file;
+}
+
+} // namespace
+
+int RunCheckCommand(const std::vector<std::string>& args) {
+    std::vector<std::string> logPaths;
+    std::optional<std::string> programPath;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(UsageText().c_str(), stdout);
+            return 0;
+        }
+        if (arg == "--program") {
+            if (i + 1 >= args.size()) {
+                throw TUserError("option --program needs a value");
+            }
+            if (programPath) {
+                throw TUserError("--program can be given once");
+            }
+            programPath = args[++i];
+        } else if (arg.size() > 1 && arg.front() == '-') {
+            throw TUserError("unknown option '" + arg + "' for check (see --help)");
+        } else {
+            logPaths.push_back(arg);
+        }
+    }
+    if (logPaths.empty()) {
+        throw TUserError("check needs at least one capture file (see --help)");
+    }
+
+    std::vector<TNamedText> captures;
+    for (const auto& path : logPaths) {
+        captures.push_back(ReadNamedFile(path));
+    }
+    std::optional<TNamedText> program;
+    if (programPath) {
+        program = ReadNamedFile(*programPath);
+    }
+    const TCheckOutcome outcome = CheckCaptures(captures, program ? &*program : nullptr);
+    std::fputs(outcome.Report.c_str(), stdout);
+    return outcome.ExitCode;
+}
