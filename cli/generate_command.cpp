@@ -5,11 +5,13 @@
 #include "errors.h"
 #include "generator.h"
 #include "output_file.h"
+#include "settings_file_options.h"
 #include "progress.h"
 #include "stream_host.h"
 
 TGeneratorSettings SettingsFromOptions(const TCliOptions& options) {
-    TGeneratorSettings settings = DesignedSettings();
+    TGeneratorSettings settings =
+        options.SettingsPath.empty() ? DesignedSettings() : LoadSettingsFileAsWindow(options.SettingsPath);
     for (const auto& set : options.Sets) {
         ApplySetOption(settings, set);
     }
@@ -18,6 +20,9 @@ TGeneratorSettings SettingsFromOptions(const TCliOptions& options) {
 
 int RunGenerateCommand(const TCliOptions& options) {
     const TGeneratorSettings settings = SettingsFromOptions(options);
+    if (!options.SaveSettingsPath.empty()) {
+        SaveSettingsFile(options.SaveSettingsPath, settings);
+    }
 
     TOutputFile output(options.OutputPath);
     TProgressLine progress(TProgressLine::TerminalStream(options.OutputPath.empty()));

@@ -156,4 +156,100 @@ TEST(ComparisonGen, HelpListsEveryKey) {
     }
 }
 
+const std::string CrLf = "\r\n";
+
+TEST(ComparisonGen, SavesTheSeventeenKeysInTableOrder) {
+    TTempFolder folder;
+    const std::string path = folder / "Comparison_Gen.ini";
+    const TProcessResult result = Gen({"--set", "Vesmar=1", "--set", "Core16=1", "--set", "Var1Type=word",
+                                       "--set", "Var2Inc=2", "--save-settings", path, "-o", folder / "x.bas"});
+    EXPECT_EQ(result.ExitCode, 0);
+    EXPECT_EQ(FileBytes(path), "[Options]" + CrLf + "Var1Type=word" + CrLf + "Var2Type=sbyte" + CrLf +
+                                   "ComparisonType=>=" + CrLf + "Boolean=0" + CrLf + "Var1Start=-128" + CrLf +
+                                   "Var2Start=-128" + CrLf + "Var1End=127" + CrLf + "Var2End=127" + CrLf +
+                                   "Var1Inc=1" + CrLf + "Var2Inc=2" + CrLf + "Var1Up=0" + CrLf + "Var2Up=0" + CrLf +
+                                   "Halvern=0" + CrLf + "Vesmar=1" + CrLf + "Core14=0" + CrLf + "Core14e=0" + CrLf +
+                                   "Core16=1" + CrLf);
+}
+
+TEST(ComparisonGen, SettingsRoundTripThroughAFile) {
+    TTempFolder folder;
+    const std::string path = folder / "settings.ini";
+    const TProcessResult saved = Gen(With(ExampleArgs, {"--save-settings", path}));
+    ASSERT_EQ(saved.ExitCode, 0);
+    const TProcessResult loaded = Gen({"--settings", path});
+    EXPECT_EQ(loaded.ExitCode, 0);
+    EXPECT_EQ(loaded.Out, ReadGolden("example_vesmar_core14e_sbyte_lt_constant.bas"));
+    // --set applies after the file.
+    const TProcessResult changed = Gen({"--settings", path, "--set", "ComparisonType=>"});
+    EXPECT_EQ(changed.Err.substr(0, changed.Err.find('\n')), "sbyte > constant");
+}
+
+struct TSettingsFileCase {
+    const char* Name;
+    std::string File;
+    std::string FirstMessage;
+    std::string Header; // the program's text before "    Dim"
+};
+
+const std::string SerialLines = "    Declare Hserial_Baud = 9600\r\n    Declare Hserial_RCSTA = %10010000\r\n"
+                                "    Declare Hserial_TXSTA = %00100100\r\n    Declare Hserial_Clear = On\r\n'\r\n";
+
+const TSettingsFileCase SettingsFileCases[] = {
+    // A missing key reads as the file's default, not the window's designed state.
+    {"MissingOperatorReadsAsEquals", "[Options]\r\nVar1End=-127\r\nVar2End=-127\r\n", "sbyte = sbyte",
+     "' Halvern Comparison test\r\n'\r\n"},
+    // Halvern is checked first, then Vesmar takes its place.
+    {"BothCompilersEndWithVesmar", "[options]\r\nHalvern=1\r\nVESMAR=2\r\nCore14=0\r\nCore14e=1\r\nVar1End=-127\r\nVar2End=-127\r\n",
+     "sbyte = sbyte",
+     "' Vesmar Comparison test for enhanced 14-bit core devices\r\n'\r\n    Declare Reminders = Off\r\n"
+     "    Device = 16F1939\r\n    Declare Xtal = 4\r\n'\r\n    Declare Optimiser_Level = 1\r\n"
+     "    Declare Dead_Code_Remove = On\r\n'\r\n" +
+         SerialLines},
+    {"NoDeviceFlagLeavesNoDevice", "[Options]\nVesmar=0x1\nCore14=0\nCore14e=0\nCore16=0\nVar1End=-127\nVar2End=-127\n",
+     "sbyte = sbyte", SerialLines},
+    {"NoCompilerFlagLeavesNoHeader", "[Options]\r\nHalvern=0\r\nVesmar=0\r\nComparisonType=\"<>\"\r\nVar1End=-127\r\nVar2End=-127\r\n",
+     "sbyte <> sbyte", ""},
+    // A flag that is no number reads as its default (Halvern set).
+    {"UnreadableFlagReadsAsDefault", "[Options]\r\nHalvern=yes\r\nVar1End=-127\r\nVar2End=-127\r\n", "sbyte = sbyte",
+     "' Halvern Comparison test\r\n'\r\n"},
+};
+
+void PrintTo(const TSettingsFileCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class SettingsFileTest : public ::testing::TestWithParam<TSettingsFileCase> {};
+
+TEST_P(SettingsFileTest, LoadsAsTheWindowWould) {
+    const auto& c = GetParam();
+    TTempFolder folder;
+    const std::string path = folder / "Comparison_Gen.ini";
+    {
+        std::ofstream(path, std::ios::binary) << c.File;
+    }
+    const TProcessResult result = Gen({"--settings", path});
+    EXPECT_EQ(result.ExitCode, 0) << result.Err;
+    EXPECT_EQ(result.Err.substr(0, result.Err.find('\n')), c.FirstMessage);
+    EXPECT_EQ(result.Out.substr(0, result.Out.find("    Dim")), c.Header);
+    EXPECT_EQ(FileBytes(path), c.File) << "loading changes nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SettingsFileTest, ::testing::ValuesIn(SettingsFileCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(ComparisonGen, MissingSettingsFileIsAnErrorNamingIt) {
+    const TProcessResult result = Gen({"--settings", "/nonexistent-folder/Comparison_Gen.ini"});
+    EXPECT_EQ(result.ExitCode, 2);
+    EXPECT_EQ(result.Out, "");
+    EXPECT_EQ(result.Err,
+              "comparison-gen: '/nonexistent-folder/Comparison_Gen.ini' is not a settings file that exists\n");
+}
+
+TEST(ComparisonGen, UnwritableSettingsFileIsAnError) {
+    const TProcessResult result = Gen({"--save-settings", "/nonexistent-folder/Comparison_Gen.ini"});
+    EXPECT_EQ(result.ExitCode, 2);
+    EXPECT_EQ(result.Err, "comparison-gen: Unable to write to /nonexistent-folder/Comparison_Gen.ini\n");
+}
+
 } // namespace
