@@ -5,8 +5,8 @@
 #include "errors.h"
 #include "generator.h"
 #include "output_file.h"
-#include "settings_file_options.h"
 #include "progress.h"
+#include "settings_file_options.h"
 #include "stream_host.h"
 
 TGeneratorSettings SettingsFromOptions(const TCliOptions& options) {
