@@ -11,11 +11,11 @@
 // the order given.
 struct TCliOptions {
     bool Help = false;
-    std::string OutputPath;       // -o FILE; empty: standard output
-    std::string SettingsPath;     // --settings FILE
-    std::string SaveSettingsPath; // --save-settings FILE
-    std::vector<std::string> Sets; // the KEY=VALUE texts of --set, in order
-    std::string MatrixDir;        // --matrix DIR; non-empty: a campaign instead of one program
+    std::string OutputPath;           // -o FILE; empty: standard output
+    std::string SettingsPath;         // --settings FILE
+    std::string SaveSettingsPath;     // --save-settings FILE
+    std::vector<std::string> Sets;    // the KEY=VALUE texts of --set, in order
+    std::string MatrixDir;            // --matrix DIR; non-empty: a campaign instead of one program
     std::optional<std::string> Kinds; // --kinds LIST, as given; none: all eight
     std::optional<std::string> Ops;   // --ops LIST, as given; none: all six
 };

@@ -137,8 +137,8 @@ int RunMatrixCommand(const TCliOptions& options) {
         for (const TOperandKindInfo* kind2 : kinds) {
             for (const size_t op : operators) {
                 const std::string_view operatorText = ComparisonOperators[op].Text;
-                const std::string name = std::string(kind1->Text) + "_" + std::string(OperatorNames[op]) + "_" +
-                                         std::string(kind2->Text) + ".bas";
+                const std::string name = std::string(kind1->Text) + "_" + std::string(OperatorNames[op]) +
+                                         "_" + std::string(kind2->Text) + ".bas";
                 progress.Program(done, total, name);
 
                 TGeneratorSettings settings = base;

@@ -22,8 +22,7 @@ constexpr std::array<std::string_view, 6> RelationTexts = {"=", "<>", "<", ">", 
 
 // Calls `visit(line, lineNumber)` for every line of `bytes`; CR, LF and CR LF each end a line, and a last
 // line without an end counts too.
-template <typename TVisit>
-void ForEachLine(std::string_view bytes, TVisit visit) {
+template <typename TVisit> void ForEachLine(std::string_view bytes, TVisit visit) {
     size_t lineNumber = 0;
     while (!bytes.empty()) {
         const size_t end = bytes.find_first_of("\r\n");
@@ -33,8 +32,8 @@ void ForEachLine(std::string_view bytes, TVisit visit) {
             return;
         }
         visit(bytes.substr(0, end), lineNumber);
-        const size_t next = bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? end + 2
-                                                                                                 : end + 1;
+        const size_t next =
+            bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? end + 2 : end + 1;
         bytes.remove_prefix(next);
     }
 }
@@ -154,7 +153,8 @@ TAlignment AlignWithProgram(const std::vector<TResultLine>& results, const std::
         if (again != candidates.rend()) {
             alignment.Notes[r] = "block " + std::to_string(blocks[*again].Number) + " reported again";
         } else {
-            alignment.Notes[r] = "block " + std::to_string(blocks[candidates.front()].Number) + " out of order";
+            alignment.Notes[r] =
+                "block " + std::to_string(blocks[candidates.front()].Number) + " out of order";
         }
         ++alignment.OutOfPlace;
     }
@@ -236,7 +236,8 @@ TCheckOutcome CheckCaptures(const std::vector<TNamedText>& captures, const TName
     size_t failed = 0;
     for (size_t r = 0; r < scan.Results.size(); ++r) {
         const TResultLine& result = scan.Results[r];
-        const std::string where = captures[result.Capture].Name + ":" + std::to_string(result.LineNumber) + ": ";
+        const std::string where =
+            captures[result.Capture].Name + ":" + std::to_string(result.LineNumber) + ": ";
         if (!result.Passed) {
             ++failed;
             report += where + "failed: " + result.Relation + "\n";
@@ -253,7 +254,8 @@ TCheckOutcome CheckCaptures(const std::vector<TNamedText>& captures, const TName
         if (first != alignment.Reported.end()) {
             const TProgramBlock& block = blocks[static_cast<size_t>(first - alignment.Reported.begin())];
             report += program->Name + ": block " + std::to_string(block.Number) + " (" + block.ThenRelation +
-                      ") did not report" + (missing > 1 ? ", the first of " + std::to_string(missing) : "") + "\n";
+                      ") did not report" + (missing > 1 ? ", the first of " + std::to_string(missing) : "") +
+                      "\n";
         }
     }
 

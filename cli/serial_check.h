@@ -56,7 +56,7 @@ struct TCheckOutcome {
 // block of it reported exactly once and in order. Raises TUserError when the captures hold no result line.
 //
 // The report lists, in capture order, every failed comparison ("<file>:<line>: failed: <relation>") and, with
-// a program, every result that is not the next block's ("<file>:<line>: <result line>: <why>"); then the first
-// block that did not report; then the summary "N comparisons: P passed, F failed", the count of skipped lines
-// and, with a program, a line counting its blocks.
+// a program, every result that is not the next block's ("<file>:<line>: <result line>: <why>"); then the
+// first block that did not report; then the summary "N comparisons: P passed, F failed", the count of skipped
+// lines and, with a program, a line counting its blocks.
 TCheckOutcome CheckCaptures(const std::vector<TNamedText>& captures, const TNamedText* program);

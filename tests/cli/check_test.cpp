@@ -65,7 +65,8 @@ TEST_F(CheckCommand, ACorrectCompilersCapturePasses) {
     EXPECT_EQ(result.ExitCode, 0);
     EXPECT_EQ(result.Out, "255 comparisons: 255 passed, 0 failed\n"
                           "1 other lines skipped\n" +
-                              program_ + ": 255 blocks, 255 reported, 0 did not report, 0 results out of place\n");
+                              program_ +
+                              ": 255 blocks, 255 reported, 0 did not report, 0 results out of place\n");
     EXPECT_EQ(result.Err, "");
 }
 
@@ -78,7 +79,8 @@ TEST_F(CheckCommand, AFlippedResultIsReportedWithItsLine) {
     EXPECT_EQ(result.Out, folder_ / "capture.log" + ":101: failed: 28 < 28\n" +
                               "255 comparisons: 254 passed, 1 failed\n"
                               "1 other lines skipped\n" +
-                              program_ + ": 255 blocks, 255 reported, 0 did not report, 0 results out of place\n");
+                              program_ +
+                              ": 255 blocks, 255 reported, 0 did not report, 0 results out of place\n");
 }
 
 TEST_F(CheckCommand, ACutBlockIsNamed) {
@@ -89,7 +91,8 @@ TEST_F(CheckCommand, ACutBlockIsNamed) {
     EXPECT_EQ(result.Out, program_ + ": block 200 (-72 >= -72) did not report\n" +
                               "254 comparisons: 254 passed, 0 failed\n"
                               "1 other lines skipped\n" +
-                              program_ + ": 255 blocks, 254 reported, 1 did not report, 0 results out of place\n");
+                              program_ +
+                              ": 255 blocks, 254 reported, 1 did not report, 0 results out of place\n");
 }
 
 TEST_F(CheckCommand, AnUnreadableFileIsAnError) {
@@ -99,7 +102,8 @@ TEST_F(CheckCommand, AnUnreadableFileIsAnError) {
     EXPECT_EQ(missingLog.Err, "comparison-gen: Unable to read " + folder_ / "none.log" + "\n");
 
     WriteFileBytes(folder_ / "capture.log", JoinWithCr(lines_));
-    const TProcessResult folderAsProgram = Gen({"check", folder_ / "capture.log", "--program", folder_.Path()});
+    const TProcessResult folderAsProgram =
+        Gen({"check", folder_ / "capture.log", "--program", folder_.Path()});
     EXPECT_EQ(folderAsProgram.ExitCode, 2);
     EXPECT_EQ(folderAsProgram.Err, "comparison-gen: Unable to read " + folder_.Path().string() + "\n");
 }
@@ -123,12 +127,17 @@ void PrintTo(const TUsageCase& c, std::ostream* os) {
 
 const TUsageCase UsageCases[] = {
     {"NoCapture", {"check"}, "comparison-gen: check needs at least one capture file (see --help)\n"},
-    {"OnlyAProgram", {"check", "--program", "p.bas"},
+    {"OnlyAProgram",
+     {"check", "--program", "p.bas"},
      "comparison-gen: check needs at least one capture file (see --help)\n"},
-    {"ProgramWithoutValue", {"check", "a.log", "--program"}, "comparison-gen: option --program needs a value\n"},
-    {"ProgramTwice", {"check", "a.log", "--program", "p.bas", "--program", "q.bas"},
+    {"ProgramWithoutValue",
+     {"check", "a.log", "--program"},
+     "comparison-gen: option --program needs a value\n"},
+    {"ProgramTwice",
+     {"check", "a.log", "--program", "p.bas", "--program", "q.bas"},
      "comparison-gen: --program can be given once\n"},
-    {"UnknownOption", {"check", "a.log", "--set", "Vesmar=1"},
+    {"UnknownOption",
+     {"check", "a.log", "--set", "Vesmar=1"},
      "comparison-gen: unknown option '--set' for check (see --help)\n"},
 };
 

@@ -23,7 +23,8 @@ TArgs With(TArgs args, const TArgs& more) {
 }
 
 // Two blocks per program: operand 2 governs, (2 - 0) / 1.
-const TArgs Small = {"--set", "Var1Start=0", "--set", "Var1End=2", "--set", "Var2Start=0", "--set", "Var2End=2"};
+const TArgs Small = {"--set", "Var1Start=0", "--set", "Var1End=2",
+                     "--set", "Var2Start=0", "--set", "Var2End=2"};
 
 TEST(Matrix, WritesEveryCombinationOfTheListsAsASingleRunWould) {
     TTempFolder folder;
@@ -49,9 +50,9 @@ TEST(Matrix, WritesEveryCombinationOfTheListsAsASingleRunWould) {
         names.insert(entry.path().filename().string());
     }
     EXPECT_EQ(names, (std::set<std::string>{"manifest.tsv", "word_ge_word.bas", "word_eq_word.bas",
-                                            "word_ge_constant.bas", "word_eq_constant.bas", "constant_ge_word.bas",
-                                            "constant_eq_word.bas", "constant_ge_constant.bas",
-                                            "constant_eq_constant.bas"}));
+                                            "word_ge_constant.bas", "word_eq_constant.bas",
+                                            "constant_ge_word.bas", "constant_eq_word.bas",
+                                            "constant_ge_constant.bas", "constant_eq_constant.bas"}));
 
     struct TProgram {
         const char* File;
@@ -63,9 +64,9 @@ TEST(Matrix, WritesEveryCombinationOfTheListsAsASingleRunWould) {
                               TProgram{"word_eq_constant.bas", "word", "=", "constant"},
                               TProgram{"constant_ge_word.bas", "constant", ">=", "word"},
                               TProgram{"constant_eq_constant.bas", "constant", "=", "constant"}}) {
-        const TProcessResult single =
-            Gen(With(Small, {"--set", std::string("Var1Type=") + p.Kind1, "--set",
-                             std::string("ComparisonType=") + p.Operator, "--set", std::string("Var2Type=") + p.Kind2}));
+        const TProcessResult single = Gen(With(Small, {"--set", std::string("Var1Type=") + p.Kind1, "--set",
+                                                       std::string("ComparisonType=") + p.Operator, "--set",
+                                                       std::string("Var2Type=") + p.Kind2}));
         ASSERT_EQ(single.ExitCode, 0) << p.File;
         EXPECT_EQ(ReadFileBytes(dir + "/" + p.File), single.Out) << p.File;
     }
@@ -79,7 +80,8 @@ TEST(Matrix, DefaultsToAllEightKindsAndAllSixOperators) {
     EXPECT_EQ(result.Err, "384 programs: 384 written, 0 refused (" + dir + "/manifest.tsv)\n");
 
     const char* const kinds[] = {"byte", "word", "dword", "float", "sbyte", "sword", "sdword", "constant"};
-    const char* const ops[][2] = {{"eq", "="}, {"ne", "<>"}, {"lt", "<"}, {"gt", ">"}, {"le", "<="}, {"ge", ">="}};
+    const char* const ops[][2] = {{"eq", "="}, {"ne", "<>"}, {"lt", "<"},
+                                  {"gt", ">"}, {"le", "<="}, {"ge", ">="}};
     std::string manifest = "file\tkind 1\toperator\tkind 2\tcomparisons\tresult\n";
     for (const char* kind1 : kinds) {
         for (const char* kind2 : kinds) {
@@ -91,7 +93,8 @@ TEST(Matrix, DefaultsToAllEightKindsAndAllSixOperators) {
         }
     }
     EXPECT_EQ(ReadFileBytes(dir + "/manifest.tsv"), manifest);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 385);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()),
+              385);
 }
 
 TEST(Matrix, ARefusedProgramLeavesNoFileAndIsMarked) {
@@ -102,11 +105,13 @@ TEST(Matrix, ARefusedProgramLeavesNoFileAndIsMarked) {
     const TProcessResult result =
         Gen({"--matrix", dir, "--kinds", "byte,sbyte", "--ops", "<", "--set", "Core14=1"});
     EXPECT_EQ(result.ExitCode, 1);
-    EXPECT_EQ(result.Err, "byte_lt_byte.bas: 255 Comparisons is too many for a standard 14-bit core device\n"
-                          "byte_lt_sbyte.bas: 255 Comparisons is too many for a standard 14-bit core device\n"
-                          "sbyte_lt_byte.bas: 255 Comparisons is too many for a standard 14-bit core device\n"
-                          "sbyte_lt_sbyte.bas: 255 Comparisons is too many for a standard 14-bit core device\n"
-                          "4 programs: 0 written, 4 refused (" + dir + "/manifest.tsv)\n");
+    EXPECT_EQ(result.Err,
+              "byte_lt_byte.bas: 255 Comparisons is too many for a standard 14-bit core device\n"
+              "byte_lt_sbyte.bas: 255 Comparisons is too many for a standard 14-bit core device\n"
+              "sbyte_lt_byte.bas: 255 Comparisons is too many for a standard 14-bit core device\n"
+              "sbyte_lt_sbyte.bas: 255 Comparisons is too many for a standard 14-bit core device\n"
+              "4 programs: 0 written, 4 refused (" +
+                  dir + "/manifest.tsv)\n");
     EXPECT_EQ(folder.Entries(), std::set<std::string>{"manifest.tsv"});
     EXPECT_EQ(ReadFileBytes(dir + "/manifest.tsv"), "file\tkind 1\toperator\tkind 2\tcomparisons\tresult\n"
                                                     "byte_lt_byte.bas\tbyte\t<\tbyte\t255\trefused\n"
@@ -126,7 +131,8 @@ TEST(Matrix, AnErrorStopsTheCampaignAndNamesTheCombination) {
 
     const TProcessResult badNumber = Gen({"--matrix", dir, "--ops", "gt", "--set", "Var1Start=1x"});
     EXPECT_EQ(badNumber.ExitCode, 2);
-    EXPECT_EQ(badNumber.Err, "comparison-gen: byte > byte (byte_gt_byte.bas): '1x' is not a valid integer value\n");
+    EXPECT_EQ(badNumber.Err,
+              "comparison-gen: byte > byte (byte_gt_byte.bas): '1x' is not a valid integer value\n");
     EXPECT_EQ(folder.Entries(), std::set<std::string>{});
 }
 
@@ -135,10 +141,11 @@ TEST(Matrix, AnErrorMidwayKeepsTheProgramsBeforeIt) {
     const std::string dir = folder.Path().string();
     // A folder where the third program should go: it cannot be written.
     std::filesystem::create_directory(dir + "/byte_lt_constant.bas");
-    const TProcessResult result = Gen(With(Small, {"--matrix", dir, "--kinds", "byte,constant", "--ops", "lt"}));
+    const TProcessResult result =
+        Gen(With(Small, {"--matrix", dir, "--kinds", "byte,constant", "--ops", "lt"}));
     EXPECT_EQ(result.ExitCode, 2);
-    EXPECT_EQ(result.Err, "comparison-gen: byte < constant (byte_lt_constant.bas): Unable to write to " + dir +
-                              "/byte_lt_constant.bas\n");
+    EXPECT_EQ(result.Err, "comparison-gen: byte < constant (byte_lt_constant.bas): Unable to write to " +
+                              dir + "/byte_lt_constant.bas\n");
     EXPECT_EQ(folder.Entries(), (std::set<std::string>{"byte_lt_byte.bas", "byte_lt_constant.bas"}));
     EXPECT_TRUE(std::filesystem::is_directory(dir + "/byte_lt_constant.bas"));
 }
@@ -165,20 +172,31 @@ void PrintTo(const TOptionCase& c, std::ostream* os) {
 const TOptionCase OptionCases[] = {
     {"KindsWithoutMatrix", {"--kinds", "byte"}, "comparison-gen: --kinds and --ops need --matrix DIR\n"},
     {"OpsWithoutMatrix", {"--ops", "lt"}, "comparison-gen: --kinds and --ops need --matrix DIR\n"},
-    {"OutputWithMatrix", {"--matrix", "@", "-o", "x.bas"},
+    {"OutputWithMatrix",
+     {"--matrix", "@", "-o", "x.bas"},
      "comparison-gen: --matrix writes into its folder; -o cannot be used with it\n"},
-    {"SaveSettingsWithMatrix", {"--matrix", "@", "--save-settings", "x.ini"},
+    {"SaveSettingsWithMatrix",
+     {"--matrix", "@", "--save-settings", "x.ini"},
      "comparison-gen: --save-settings cannot be used with --matrix\n"},
-    {"UnknownKind", {"--matrix", "@", "--kinds", "byte,Word"},
+    {"UnknownKind",
+     {"--matrix", "@", "--kinds", "byte,Word"},
      "comparison-gen: 'Word' in --kinds is not an operand kind (byte word dword float sbyte sword sdword "
      "constant)\n"},
-    {"KindTwice", {"--matrix", "@", "--kinds", "byte,word,byte"}, "comparison-gen: 'byte' is listed twice in --kinds\n"},
-    {"EmptyKind", {"--matrix", "@", "--kinds", "byte,,word"}, "comparison-gen: an empty item in --kinds 'byte,,word'\n"},
-    {"UnknownOperator", {"--matrix", "@", "--ops", "=>"},
+    {"KindTwice",
+     {"--matrix", "@", "--kinds", "byte,word,byte"},
+     "comparison-gen: 'byte' is listed twice in --kinds\n"},
+    {"EmptyKind",
+     {"--matrix", "@", "--kinds", "byte,,word"},
+     "comparison-gen: an empty item in --kinds 'byte,,word'\n"},
+    {"UnknownOperator",
+     {"--matrix", "@", "--ops", "=>"},
      "comparison-gen: '=>' in --ops is not an operator (= <> < > <= >= or eq ne lt gt le ge)\n"},
-    {"OperatorTwiceByTextAndName", {"--matrix", "@", "--ops", "eq,="}, "comparison-gen: '=' is listed twice in --ops\n"},
+    {"OperatorTwiceByTextAndName",
+     {"--matrix", "@", "--ops", "eq,="},
+     "comparison-gen: '=' is listed twice in --ops\n"},
     {"EmptyOperatorList", {"--matrix", "@", "--ops", ""}, "comparison-gen: an empty item in --ops ''\n"},
-    {"UnknownSetting", {"--matrix", "@", "--set", "Colour=red"},
+    {"UnknownSetting",
+     {"--matrix", "@", "--set", "Colour=red"},
      "comparison-gen: unknown setting 'Colour' (see --help for the keys)\n"},
 };
 

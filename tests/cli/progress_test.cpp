@@ -79,7 +79,8 @@ TEST(ProgressLine, RedrawsAFewTimesASecondAndCoversALongerText) {
     progress.Advance(100ms);
     progress.Line().Blocks(8192, 16384); // a shorter text pads over the rest of the longer one
     const std::string second = "comparison-gen: 8192 of 16384 blocks (50%)";
-    EXPECT_EQ(progress.Written(), "\r" + first + "\r" + second + std::string(first.size() - second.size(), ' '));
+    EXPECT_EQ(progress.Written(),
+              "\r" + first + "\r" + second + std::string(first.size() - second.size(), ' '));
 }
 
 TEST(ProgressLine, ShowsACampaignsProgramsAndTheCurrentRun) {
@@ -90,8 +91,9 @@ TEST(ProgressLine, ShowsACampaignsProgramsAndTheCurrentRun) {
     EXPECT_EQ(progress.Written(), "\rcomparison-gen: program 38 of 384, byte_lt_word.bas");
     progress.Advance(200ms);
     progress.Line().Blocks(4096, 65535);
-    EXPECT_EQ(progress.Written(), "\rcomparison-gen: program 38 of 384, byte_lt_word.bas"
-                                  "\rcomparison-gen: program 38 of 384, byte_lt_word.bas: 4096 of 65535 blocks");
+    EXPECT_EQ(progress.Written(),
+              "\rcomparison-gen: program 38 of 384, byte_lt_word.bas"
+              "\rcomparison-gen: program 38 of 384, byte_lt_word.bas: 4096 of 65535 blocks");
 }
 
 struct TTextCase {
@@ -124,7 +126,8 @@ class ProgressTextTest : public ::testing::TestWithParam<TTextCase> {};
 
 TEST_P(ProgressTextTest, Reads) {
     const TTextCase& c = GetParam();
-    EXPECT_EQ(ProgressText(c.ProgramsDone, c.ProgramsTotal, c.ProgramName, c.BlockCount, c.BlockLimit), c.Text);
+    EXPECT_EQ(ProgressText(c.ProgramsDone, c.ProgramsTotal, c.ProgramName, c.BlockCount, c.BlockLimit),
+              c.Text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ProgressTextTest, ::testing::ValuesIn(TextCases),

@@ -182,7 +182,8 @@ const TErrorCase ErrorCases[] = {
      "p.bas is not a generated program: line 2 is not the Then branch of a comparison block"},
     {"BothBranchesCallYes",
      {{"cap.log", "1 > 0 Yes\n"}},
-     TNamedText{"p.bas", "      HRSOut \"1 > 0\" : Gosub _Yes\n    Else\n      HRSOut \"1 <= 0\" : Gosub _Yes\n"},
+     TNamedText{"p.bas",
+                "      HRSOut \"1 > 0\" : Gosub _Yes\n    Else\n      HRSOut \"1 <= 0\" : Gosub _Yes\n"},
      "p.bas is not a generated program: line 1 is not the Then branch of a comparison block"},
 };
 
