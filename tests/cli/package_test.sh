@@ -47,14 +47,15 @@ for f in "${window_files[@]}"; do
   fi
 done
 
-[ "$(dpkg-deb -f "$deb" Package)" = comparison-generator ] || fail "package name: $(dpkg-deb -f "$deb" Package)"
+package=$(dpkg-deb -f "$deb" Package)
+[ "$package" = comparison-generator ] || fail "package name: $package"
 [ "$(dpkg-deb -f "$deb" Architecture)" = "$(dpkg --print-architecture)" ] ||
   fail "architecture: $(dpkg-deb -f "$deb" Architecture)"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 # The package names of Depends, one a line (versions and alternatives dropped).
-depend_names=$(tr ',|' '\n\n' <<<"$depends" | awk '{ print $1 }')
+depend_names=$(tr '|' ',' <<<"$depends" | tr ',' '\n' | awk '{ print $1 }')
 depends_on() { grep -qxF "$1" <<<"$depend_names"; }
 required=(libc6 libstdc++6)
 [ "$window" = ON ] && required+=(libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins fonts-liberation)
@@ -67,12 +68,13 @@ fi
 
 # What was installed works: the command-line generator from the package answers --help.
 dpkg-deb -x "$deb" "$work/root"
-"$work/root/usr/bin/comparison-gen" --help >"$work/help.txt" || fail "the packaged comparison-gen --help failed"
+"$work/root/usr/bin/comparison-gen" --help >"$work/help.txt" ||
+  fail "the packaged comparison-gen --help failed"
 grep -q "comparison-gen --matrix DIR" "$work/help.txt" || fail "the packaged comparison-gen is not this one"
 
 if [ "$window" = ON ]; then
   entry="$work/root/usr/share/applications/comparison-generator.desktop"
-  grep -qx "Exec=Comparison_Generator" "$entry" || fail "the desktop entry does not start Comparison_Generator"
+  grep -qx "Exec=Comparison_Generator" "$entry" || fail "the desktop entry does not start the window"
   grep -qx "Icon=comparison-generator" "$entry" || fail "the desktop entry does not name the icon"
   if command -v desktop-file-validate >/dev/null; then
     desktop-file-validate "$entry" || fail "desktop-file-validate"
