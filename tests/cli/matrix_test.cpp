@@ -72,6 +72,23 @@ TEST(Matrix, WritesEveryCombinationOfTheListsAsASingleRunWould) {
     }
 }
 
+TEST(Matrix, TakesItsSettingsFromASettingsFileThenTheSetOptions) {
+    TTempFolder folder;
+    const std::string ini = folder / "Comparison_Gen.ini";
+    WriteFileBytes(ini, "[Options]\r\nVesmar=1\r\nCore16=1\r\nBoolean=1\r\nVar1Start=-3\r\nVar1End=3\r\n"
+                        "Var1Up=1\r\nVar2Start=-3\r\nVar2End=3\r\n");
+    const std::string dir = folder / "m";
+    const TArgs settings = {"--settings", ini, "--set", "Var2Inc=3"};
+    const TProcessResult result = Gen(With(settings, {"--matrix", dir, "--kinds", "sdword", "--ops", "le"}));
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    const TProcessResult single = Gen(With(
+        settings, {"--set", "Var1Type=sdword", "--set", "Var2Type=sdword", "--set", "ComparisonType=<="}));
+    ASSERT_EQ(single.ExitCode, 0) << single.Err;
+    EXPECT_NE(single.Out.find("    If sDwordin1 <= sDwordin2 And sDwordin1 <= sDwordin2 Then \r\n"),
+              std::string::npos);
+    EXPECT_EQ(ReadFileBytes(dir + "/sdword_le_sdword.bas"), single.Out);
+}
+
 TEST(Matrix, DefaultsToAllEightKindsAndAllSixOperators) {
     TTempFolder folder;
     const std::string dir = folder / "m";
