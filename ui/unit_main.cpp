@@ -24,8 +24,13 @@
 
 namespace {
 
-// How long a run may keep the event loop waiting while lines arrive.
+// How long a run may keep the event loop waiting while lines arrive. Handing control over costs far more than
+// writing a line (a fraction of a millisecond when something repaints), so it happens at this pace rather
+// than after every line: a handler runs within a few milliseconds of its event.
 constexpr qint64 EventIntervalNs = 5'000'000;
+
+// How often the progress bar follows the run; it repaints at once when its value changes.
+constexpr qint64 ProgressIntervalNs = 100'000'000;
 
 // How much text a held program pane collects before it goes into the pane's document. Small enough that one
 // batch takes a few milliseconds to insert; large enough that the batches cost nothing next to the text.
@@ -103,7 +108,8 @@ void AppendToPane(QPlainTextEdit* pane, const QString& text) {
 }
 
 bool IsAscii(const QByteArray& bytes) {
-    return std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return std::all_of(bytes.cbegin(), bytes.cend(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 // A failure's message: UTF-8 where it is valid (a file path), else 8-bit text (a value typed into a box).
@@ -149,8 +155,10 @@ TForm1::TForm1(std::string settingsPath, QWidget* parent)
         Guarded([this] { GoButtonClick(); });
         CloseIfDeferred();
     });
-    connect(ui->CancelButton, &QPushButton::clicked, this, [this] { Guarded([this] { CancelButtonClick(); }); });
-    connect(ui->CloseButton, &QPushButton::clicked, this, [this] { Guarded([this] { CloseButtonClick(); }); });
+    connect(ui->CancelButton, &QPushButton::clicked, this,
+            [this] { Guarded([this] { CancelButtonClick(); }); });
+    connect(ui->CloseButton, &QPushButton::clicked, this,
+            [this] { Guarded([this] { CloseButtonClick(); }); });
 
     // A radio button's handler runs when it goes from clear to checked: by a click, the keyboard or
     // LoadSettings.
@@ -180,7 +188,8 @@ TForm1::TForm1(std::string settingsPath, QWidget* parent)
     // The designed place, moved in where the screen is too small to show the whole window there.
     if (const QScreen* screen = this->screen()) {
         const QRect area = screen->availableGeometry();
-        const int x = std::max(area.left(), std::min(DesignedPlace.x(), area.right() + 1 - DesignedFrameSize.width()));
+        const int x =
+            std::max(area.left(), std::min(DesignedPlace.x(), area.right() + 1 - DesignedFrameSize.width()));
         const int y =
             std::max(area.top(), std::min(DesignedPlace.y(), area.bottom() + 1 - DesignedFrameSize.height()));
         move(x, y);
@@ -282,9 +291,9 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 // However the window is asked to close, the settings are saved once and the close goes ahead, also when the
-// save failed (the error has been shown). During a run the close acts as the Close button: the run stops after
-// its current block without copying, and the window closes once the run has returned, so the event loop never
-// ends while the run is still on the stack.
+// save failed (the error has been shown). During a run the close acts as the Close button: the run stops
+// after its current block without copying, and the window closes once the run has returned, so the event loop
+// never ends while the run is still on the stack.
 void TForm1::closeEvent(QCloseEvent* event) {
     if (!closeQueried_) {
         closeQueried_ = true;
@@ -350,7 +359,7 @@ TGeneratorSettings TForm1::ControlSettings() const {
     return settings;
 }
 
-QComboBox* TForm1::TextControl(std::string TGeneratorSettings::* field) const {
+QComboBox* TForm1::TextControl(std::string TGeneratorSettings::*field) const {
     for (const auto& [candidate, box] : TextControls(*ui)) {
         if (candidate == field) {
             return box;
@@ -359,7 +368,7 @@ QComboBox* TForm1::TextControl(std::string TGeneratorSettings::* field) const {
     throw std::logic_error("a text setting without a control");
 }
 
-QAbstractButton* TForm1::FlagControl(bool TGeneratorSettings::* field) const {
+QAbstractButton* TForm1::FlagControl(bool TGeneratorSettings::*field) const {
     for (const auto& [candidate, button] : FlagControls(*ui)) {
         if (candidate == field) {
             return button;
@@ -407,6 +416,7 @@ void TForm1::BeginRun() {
     ui->RunProgressBar->setRange(0, 0);
     ui->RunProgressBar->show();
     sinceEvents_.invalidate(); // the window shows the run's start at its first line
+    sinceProgress_.invalidate();
 }
 
 void TForm1::EndRun() {
@@ -442,7 +452,10 @@ void TForm1::HandleEventsNow() {
     if (sinceEvents_.isValid() && sinceEvents_.nsecsElapsed() < EventIntervalNs) {
         return;
     }
-    ShowProgress();
+    if (!sinceProgress_.isValid() || sinceProgress_.nsecsElapsed() >= ProgressIntervalNs) {
+        ShowProgress();
+        sinceProgress_.start();
+    }
     QCoreApplication::processEvents();
     sinceEvents_.start();
 }
@@ -462,7 +475,8 @@ void TForm1::ShowPendingProgramText() {
     if (shownUpTo_ == programText_.size()) {
         return;
     }
-    const QString text = PaneText(programText_.constData() + shownUpTo_, programText_.constData() + programText_.size());
+    const QString text =
+        PaneText(programText_.constData() + shownUpTo_, programText_.constData() + programText_.size());
     shownUpTo_ = programText_.size();
     writingProgramPane_ = true;
     AppendToPane(ui->Memo1, text);
@@ -470,8 +484,8 @@ void TForm1::ShowPendingProgramText() {
 }
 
 void TForm1::AddMessage(std::string_view line) {
-    AppendToPane(ui->Memo2, QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())) +
-                                QLatin1Char('\n'));
+    AppendToPane(ui->Memo2,
+                 QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())) + QLatin1Char('\n'));
     HandleEventsNow();
 }
 

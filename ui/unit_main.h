@@ -15,7 +15,7 @@
 // - The program pane's text is kept as 8-bit bytes with CR LF after every line (programText_): that is what
 //   the clipboard receives. While the pane is held it does not repaint and lines reach its document in
 //   batches; the release that ends the last hold shows the rest and repaints once.
-// - The settings file is reached through TSettingsStore (settings/), open from the first show until the close.
+// - The settings file is reached through TSettingsStore (settings/), open from the first show to the close.
 
 #include <QElapsedTimer>
 #include <QString>
@@ -111,8 +111,8 @@ private:
     void ShowError(const char* message);
 
     // The control that edits a setting.
-    QComboBox* TextControl(std::string TGeneratorSettings::* field) const;
-    QAbstractButton* FlagControl(bool TGeneratorSettings::* field) const;
+    QComboBox* TextControl(std::string TGeneratorSettings::*field) const;
+    QAbstractButton* FlagControl(bool TGeneratorSettings::*field) const;
 
     // Gives a radio button a state the way setting it from code does: checking it unchecks the others of its
     // group and runs its click handler; clearing it only clears it; the same state does nothing.
@@ -137,20 +137,21 @@ private:
     bool closeRequested_ = false;
     bool cancelRequested_ = false;
 
-    bool shown_ = false;        // the first show has happened
-    bool running_ = false;      // a run is on the stack
-    bool closeQueried_ = false; // the settings were saved for a close
-    bool closeDeferred_ = false; // a close arrived during a run; it goes ahead when the run returns
+    bool shown_ = false;              // the first show has happened
+    bool running_ = false;            // a run is on the stack
+    bool closeQueried_ = false;       // the settings were saved for a close
+    bool closeDeferred_ = false;      // a close arrived during a run; it goes ahead when the run returns
     bool deviceGroupEnabled_ = false; // what the compiler choice last gave the device group
     bool goHadFocus_ = false;
 
-    QByteArray programText_;     // the program pane's text, CR LF after every line
-    qsizetype shownUpTo_ = 0;    // how much of programText_ the pane's document holds
+    QByteArray programText_;         // the program pane's text, CR LF after every line
+    qsizetype shownUpTo_ = 0;        // how much of programText_ the pane's document holds
     bool programTextEdited_ = false; // the user changed the pane: its document, not programText_, is the text
     bool writingProgramPane_ = false;
     int holdCount_ = 0;
 
-    QElapsedTimer sinceEvents_;
+    QElapsedTimer sinceEvents_;   // since the event loop last had control during a run
+    QElapsedTimer sinceProgress_; // since the progress bar last changed
     int32_t blockCount_ = 0;
     int32_t blockLimit_ = 0;
 };

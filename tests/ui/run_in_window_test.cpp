@@ -69,10 +69,11 @@ int CountLines(const QByteArray& text, const QByteArray& line) {
 
 // A run of 65,535 blocks: long enough that a stop always arrives while it is on.
 const std::vector<std::pair<const char*, const char*>> LongRunKeys = {
-    {"Var1Type", "sword"}, {"Var2Type", "sbyte"}, {"ComparisonType", ">="}, {"Boolean", "0"},
-    {"Var1Start", "-32768"}, {"Var2Start", "-128"}, {"Var1End", "32767"}, {"Var2End", "127"},
-    {"Var1Inc", "1"}, {"Var2Inc", "1"}, {"Var1Up", "1"}, {"Var2Up", "1"},
-    {"Halvern", "1"}, {"Vesmar", "0"}, {"Core14", "0"}, {"Core14e", "1"}, {"Core16", "0"},
+    {"Var1Type", "sword"},   {"Var2Type", "sbyte"}, {"ComparisonType", ">="}, {"Boolean", "0"},
+    {"Var1Start", "-32768"}, {"Var2Start", "-128"}, {"Var1End", "32767"},     {"Var2End", "127"},
+    {"Var1Inc", "1"},        {"Var2Inc", "1"},      {"Var1Up", "1"},          {"Var2Up", "1"},
+    {"Halvern", "1"},        {"Vesmar", "0"},       {"Core14", "0"},          {"Core14e", "1"},
+    {"Core16", "0"},
 };
 
 } // namespace
@@ -106,29 +107,54 @@ private slots:
             << QStringList{"sbyte >= sbyte", "255 Comparisons", "The test program is now in the clipboard"};
         QTest::newRow("typed and clicked: sbyte < constant on the enhanced core")
             << QByteArray()
-            << QStringList{"VesmarRadioButton", "Var1StartFromEditBox=-1", "Var1EndAtEditBox=1", "IncrementUp1",
-                           "Varin2TypeEditBox=constant", "Var2StartFromEditBox=0", "Var2EndAtEditBox=0",
-                           "ComparisonTypeEditBox=<"}
+            << QStringList{"VesmarRadioButton",  "Var1StartFromEditBox=-1",    "Var1EndAtEditBox=1",
+                           "IncrementUp1",       "Varin2TypeEditBox=constant", "Var2StartFromEditBox=0",
+                           "Var2EndAtEditBox=0", "ComparisonTypeEditBox=<"}
             << QByteArray("example_vesmar_core14e_sbyte_lt_constant.bas")
             << QStringList{"sbyte < constant", "2 Comparisons", "The test program is now in the clipboard"};
         QTest::newRow("loaded: byte <> word, Boolean, 18F")
-            << SettingsFileText({{"Var1Type", "byte"}, {"Var2Type", "word"}, {"ComparisonType", "<>"},
-                                 {"Boolean", "1"}, {"Var1Start", "0"}, {"Var2Start", "0"}, {"Var1End", "2"},
-                                 {"Var2End", "2"}, {"Var1Up", "1"}, {"Halvern", "0"}, {"Vesmar", "1"},
-                                 {"Core14", "0"}, {"Core16", "1"}})
+            << SettingsFileText({{"Var1Type", "byte"},
+                                 {"Var2Type", "word"},
+                                 {"ComparisonType", "<>"},
+                                 {"Boolean", "1"},
+                                 {"Var1Start", "0"},
+                                 {"Var2Start", "0"},
+                                 {"Var1End", "2"},
+                                 {"Var2End", "2"},
+                                 {"Var1Up", "1"},
+                                 {"Halvern", "0"},
+                                 {"Vesmar", "1"},
+                                 {"Core14", "0"},
+                                 {"Core16", "1"}})
             << QStringList() << QByteArray("vesmar_18f_byte_ne_word_boolean.bas")
             << QStringList{"byte <> word", "2 Comparisons", "The test program is now in the clipboard"};
         QTest::newRow("loaded: two constants on the standard core")
-            << SettingsFileText({{"Var1Type", "constant"}, {"Var2Type", "constant"}, {"ComparisonType", "<="},
-                                 {"Var1Start", "-2"}, {"Var1End", "1"}, {"Var2Start", "-1"}, {"Var2End", "0"},
-                                 {"Halvern", "0"}, {"Vesmar", "1"}, {"Core14", "1"}})
+            << SettingsFileText({{"Var1Type", "constant"},
+                                 {"Var2Type", "constant"},
+                                 {"ComparisonType", "<="},
+                                 {"Var1Start", "-2"},
+                                 {"Var1End", "1"},
+                                 {"Var2Start", "-1"},
+                                 {"Var2End", "0"},
+                                 {"Halvern", "0"},
+                                 {"Vesmar", "1"},
+                                 {"Core14", "1"}})
             << QStringList() << QByteArray("vesmar_core14_constant_le_constant.bas")
-            << QStringList{"constant <= constant", "3 Comparisons", "The test program is now in the clipboard"};
+            << QStringList{"constant <= constant", "3 Comparisons",
+                           "The test program is now in the clipboard"};
         QTest::newRow("loaded: no compiler, float > sdword")
-            << SettingsFileText({{"Var1Type", "float"}, {"Var2Type", "sdword"}, {"ComparisonType", ">"},
-                                 {"Var1Start", "-2147483648"}, {"Var1End", "2147483647"},
-                                 {"Var1Inc", "1073741824"}, {"Var1Up", "1"}, {"Var2Start", "-1"},
-                                 {"Var2End", "1"}, {"Halvern", "0"}, {"Core14", "0"}, {"Core14e", "1"}})
+            << SettingsFileText({{"Var1Type", "float"},
+                                 {"Var2Type", "sdword"},
+                                 {"ComparisonType", ">"},
+                                 {"Var1Start", "-2147483648"},
+                                 {"Var1End", "2147483647"},
+                                 {"Var1Inc", "1073741824"},
+                                 {"Var1Up", "1"},
+                                 {"Var2Start", "-1"},
+                                 {"Var2End", "1"},
+                                 {"Halvern", "0"},
+                                 {"Core14", "0"},
+                                 {"Core14e", "1"}})
             << QStringList() << QByteArray("no_compiler_float_gt_sdword.bas")
             << QStringList{"float > sdword", "2 Comparisons", "The test program is now in the clipboard"};
     }
@@ -211,7 +237,8 @@ private slots:
             QCOMPARE(ClipboardBytes(), QByteArray("before"));
             QCOMPARE(PaneBytes(form, "Memo2"), Messages({"sword >= sbyte"}));
             QVERIFY(!form.isVisible());
-            QCOMPARE(savedDuringRun, SettingsFileText(LongRunKeys).replace("Var2Type=sbyte", "Var2Type=word"));
+            QCOMPARE(savedDuringRun,
+                     SettingsFileText(LongRunKeys).replace("Var2Type=sbyte", "Var2Type=word"));
         } else {
             QCOMPARE(ClipboardBytes(), program);
             QCOMPARE(PaneBytes(form, "Memo2"),
@@ -236,10 +263,11 @@ private slots:
         QFETCH(QString, compiler);
         QFETCH(bool, deviceEnabled);
 
-        const QStringList locked = {"GoButton", "HalvernRadioButton", "VesmarRadioButton", "Core14RadioButton",
-                                    "Core14eRadioButton", "Core16RadioButton"};
-        const QStringList live = {"CancelButton", "CloseButton", "IncrementUp1", "IncrementUp2",
-                                  "BooleanCheckBox", "Varin1TypeEditBox", "Var1IncrementsEditBox", "Memo1", "Memo2"};
+        const QStringList locked = {"GoButton",          "HalvernRadioButton", "VesmarRadioButton",
+                                    "Core14RadioButton", "Core14eRadioButton", "Core16RadioButton"};
+        const QStringList live = {"CancelButton",          "CloseButton",     "IncrementUp1",
+                                  "IncrementUp2",          "BooleanCheckBox", "Varin1TypeEditBox",
+                                  "Var1IncrementsEditBox", "Memo1",           "Memo2"};
         TForm1& form = ShowForm(SettingsFileText(LongRunKeys));
         QVERIFY(Act(form, compiler));
 
@@ -282,13 +310,18 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("firstBlockWritten");
         QTest::newRow("letters after the digits of a step")
-            << "Var1IncrementsEditBox" << "12ab" << "'12ab' is not a valid integer value." << false;
-        QTest::newRow("a bound that is no number")
-            << "Var2EndAtEditBox" << "1e3" << "'1e3' is not a valid integer value." << false;
-        QTest::newRow("a kind in the wrong case")
-            << "Varin1TypeEditBox" << "Byte" << "'Byte' is not a valid operand type." << false;
-        QTest::newRow("a zero step on the governing operand")
-            << "Var2IncrementsEditBox" << "0" << "Division by zero." << true;
+            << "Var1IncrementsEditBox"
+            << "12ab"
+            << "'12ab' is not a valid integer value." << false;
+        QTest::newRow("a bound that is no number") << "Var2EndAtEditBox"
+                                                   << "1e3"
+                                                   << "'1e3' is not a valid integer value." << false;
+        QTest::newRow("a kind in the wrong case") << "Varin1TypeEditBox"
+                                                  << "Byte"
+                                                  << "'Byte' is not a valid operand type." << false;
+        QTest::newRow("a zero step on the governing operand") << "Var2IncrementsEditBox"
+                                                              << "0"
+                                                              << "Division by zero." << true;
     }
 
     void Errors() {
@@ -340,7 +373,9 @@ private slots:
             memo1->setPlainText(QStringLiteral("program"));
             memo2->setPlainText(QStringLiteral("messages"));
         };
-        const auto panesEmpty = [&] { return memo1->toPlainText().isEmpty() && memo2->toPlainText().isEmpty(); };
+        const auto panesEmpty = [&] {
+            return memo1->toPlainText().isEmpty() && memo2->toPlainText().isEmpty();
+        };
 
         struct TStep {
             const char* Click;

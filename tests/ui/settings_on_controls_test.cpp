@@ -1,5 +1,5 @@
-// The settings file onto the controls (LoadSettings, at the first show) and back (SaveSettings, at the close):
-// a table of files and the controls they give; the bytes a save writes; a save that fails.
+// The settings file onto the controls (LoadSettings, at the first show) and back (SaveSettings, at the
+// close): a table of files and the controls they give; the bytes a save writes; a save that fails.
 
 #include <QTemporaryDir>
 
@@ -90,8 +90,9 @@ private slots:
                                  {"Core14", "0"},
                                  {"Core14e", "0"},
                                  {"Core16", "1"}})
-            << TGeneratorSettings{"word", "constant", "<",   true, "-1024", "7",   "12ab", "2147483647", "$10",
-                                  "524288", true,     true,  false, true,  false, false, true}
+            << TGeneratorSettings{"word", "constant",   "<",   true,     "-1024", "7",
+                                  "12ab", "2147483647", "$10", "524288", true,    true,
+                                  false,  true,         false, false,    true}
             << true;
         QTest::newRow("ComparisonType missing shows =")
             << SettingsFileText(With(DesignedKeys, {{"ComparisonType", nullptr}}))
@@ -143,10 +144,10 @@ private slots:
                })
             << false;
         QTest::newRow("Core14 and Core14e both set: the later key wins")
-            << SettingsFileText(With(DesignedKeys, {{"Core14", "1"}, {"Core14e", "1"}})) << Designed() << false;
+            << SettingsFileText(With(DesignedKeys, {{"Core14", "1"}, {"Core14e", "1"}})) << Designed()
+            << false;
         QTest::newRow("key names in another case")
-            << QByteArray("[options]\r\nvar1type=float\r\nCOMPARISONTYPE=<=\r\n")
-            << Designed([](auto& s) {
+            << QByteArray("[options]\r\nvar1type=float\r\nCOMPARISONTYPE=<=\r\n") << Designed([](auto& s) {
                    s.Var1Type = "float";
                    s.ComparisonType = "<=";
                    s.Core14 = true;
@@ -196,21 +197,26 @@ private slots:
 
         QTest::newRow("first start, nothing changed: the designed state")
             << QStringList() << SettingsFileText(DesignedKeys);
-        QTest::newRow("typed and clicked")
-            << QStringList{"Varin1TypeEditBox=constant", "ComparisonTypeEditBox=<>", "Var1StartFromEditBox=-5",
-                           "Var2EndAtEditBox=0x7F", "Var2IncrementsEditBox=2", "BooleanCheckBox", "IncrementUp2",
-                           "VesmarRadioButton", "Core16RadioButton"}
-            << SettingsFileText(With(DesignedKeys, {{"Var1Type", "constant"},
-                                                    {"ComparisonType", "<>"},
-                                                    {"Var1Start", "-5"},
-                                                    {"Var2End", "0x7F"},
-                                                    {"Var2Inc", "2"},
-                                                    {"Boolean", "1"},
-                                                    {"Var2Up", "1"},
-                                                    {"Halvern", "0"},
-                                                    {"Vesmar", "1"},
-                                                    {"Core14e", "0"},
-                                                    {"Core16", "1"}}));
+        QTest::newRow("typed and clicked") << QStringList{"Varin1TypeEditBox=constant",
+                                                          "ComparisonTypeEditBox=<>",
+                                                          "Var1StartFromEditBox=-5",
+                                                          "Var2EndAtEditBox=0x7F",
+                                                          "Var2IncrementsEditBox=2",
+                                                          "BooleanCheckBox",
+                                                          "IncrementUp2",
+                                                          "VesmarRadioButton",
+                                                          "Core16RadioButton"}
+                                           << SettingsFileText(With(DesignedKeys, {{"Var1Type", "constant"},
+                                                                                   {"ComparisonType", "<>"},
+                                                                                   {"Var1Start", "-5"},
+                                                                                   {"Var2End", "0x7F"},
+                                                                                   {"Var2Inc", "2"},
+                                                                                   {"Boolean", "1"},
+                                                                                   {"Var2Up", "1"},
+                                                                                   {"Halvern", "0"},
+                                                                                   {"Vesmar", "1"},
+                                                                                   {"Core14e", "0"},
+                                                                                   {"Core16", "1"}}));
         QTest::newRow("a preset picked from a list")
             << QStringList{"pick Var2StartFromEditBox=-131072", "pick Var1IncrementsEditBox=524288"}
             << SettingsFileText(With(DesignedKeys, {{"Var2Start", "-131072"}, {"Var1Inc", "524288"}}));
