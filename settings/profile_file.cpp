@@ -180,6 +180,13 @@ void EndLine(TLine& line) {
     }
 }
 
+std::string KeyLine(std::string_view key, std::string_view value) {
+    std::string line;
+    line.reserve(key.size() + value.size() + 1);
+    line.append(key).append("=").append(value);
+    return line;
+}
+
 void SetKey(TProfileText& text, std::string_view section, std::string_view key, std::string_view value) {
     auto& lines = text.Lines;
     const auto range = FindSection(lines, section);
@@ -187,19 +194,19 @@ void SetKey(TProfileText& text, std::string_view section, std::string_view key, 
         if (!lines.empty()) {
             EndLine(lines.back());
         }
-        lines.push_back({"[" + std::string(section) + "]", std::string(NewLineEnd)});
-        lines.push_back({std::string(key) + "=" + std::string(value), std::string(NewLineEnd)});
+        lines.push_back({std::string("[").append(section).append("]"), std::string(NewLineEnd)});
+        lines.push_back({KeyLine(key, value), std::string(NewLineEnd)});
         return;
     }
     if (const auto at = FindKey(lines, *range, key)) {
         // The key keeps its spelling in the file; the line keeps its own line end.
-        lines[*at].Text = std::string(*KeyName(lines[*at].Text)) + "=" + std::string(value);
+        lines[*at].Text = KeyLine(*KeyName(lines[*at].Text), value);
         return;
     }
     const size_t position = NewKeyPosition(lines, *range);
     EndLine(lines[position - 1]);
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(position),
-                 TLine{std::string(key) + "=" + std::string(value), std::string(NewLineEnd)});
+                 TLine{KeyLine(key, value), std::string(NewLineEnd)});
 }
 
 // What of a value can go into the file. The value must stay on its key's line, so it is cut at its first
