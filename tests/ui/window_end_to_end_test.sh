@@ -9,7 +9,10 @@ program=$1
 golden=$2
 
 for tool in Xvfb xdotool xclip; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (scripts/install-deps.sh test)"; exit 1; }
+  if ! command -v "$tool" >/dev/null; then
+    echo "FAIL: $tool is not installed (scripts/install-deps.sh test installs it)"
+    exit 1
+  fi
 done
 
 work=$(mktemp -d)
@@ -51,7 +54,10 @@ settings="$work/app/Comparison_Gen.ini"
 app_pid=$!
 
 window=""
-find_window() { window=$(xdotool search --name '^Vesmar Comparison Generator$' 2>/dev/null | head -n1); [ -n "$window" ]; }
+find_window() {
+  window=$(xdotool search --name '^Vesmar Comparison Generator$' 2>/dev/null | head -n1)
+  [ -n "$window" ]
+}
 wait_for find_window || fail "no window appeared: $(cat "$work/app.log")"
 # The first show reads the settings file or, as here, creates it.
 wait_for test -s "$settings" || fail "the settings file was not created beside the program"
@@ -79,5 +85,6 @@ app_pid=""
 expected=$(printf '%s\r\n' '[Options]' 'Var1Type=sbyte' 'Var2Type=sbyte' 'ComparisonType=>=' 'Boolean=0' \
   'Var1Start=-128' 'Var2Start=-128' 'Var1End=127' 'Var2End=127' 'Var1Inc=1' 'Var2Inc=1' 'Var1Up=0' \
   'Var2Up=0' 'Halvern=1' 'Vesmar=0' 'Core14=0' 'Core14e=1' 'Core16=0' | od -c)
-[ "$(od -c <"$settings")" = "$expected" ] || fail "the settings file beside the program: $(od -c <"$settings")"
+[ "$(od -c <"$settings")" = "$expected" ] ||
+  fail "the settings file beside the program holds: $(cat -A "$settings")"
 echo "PASS: clipboard byte for byte, settings file saved at the close"
