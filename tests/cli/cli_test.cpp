@@ -25,9 +25,9 @@ std::string FileBytes(const std::string& path) {
     return bytes.str();
 }
 
-const TArgs ExampleArgs = {"--set", "Vesmar=1",         "--set", "Var1Start=-1",      "--set", "Var1End=1",
-                           "--set", "Var1Up=1",         "--set", "Var2Type=constant", "--set", "Var2Start=0",
-                           "--set", "Var2End=0",        "--set", "ComparisonType=<"};
+const TArgs ExampleArgs = {"--set", "Vesmar=1",  "--set", "Var1Start=-1",      "--set", "Var1End=1",
+                           "--set", "Var1Up=1",  "--set", "Var2Type=constant", "--set", "Var2Start=0",
+                           "--set", "Var2End=0", "--set", "ComparisonType=<"};
 
 TArgs With(TArgs args, const TArgs& more) {
     args.insert(args.end(), more.begin(), more.end());
@@ -85,12 +85,21 @@ const TFailureCase FailureCases[] = {
     {"BadNumber", {"--set", "Var1Start=12ab"}, 2, "comparison-gen: '12ab' is not a valid integer value\n"},
     {"BadKind", {"--set", "Var2Type=Byte"}, 2, "comparison-gen: 'Byte' is not a valid operand type\n"},
     {"DivisionByZero", {"--set", "Var2Inc=0"}, 2, "comparison-gen: Division by zero\n"},
-    {"UnknownKey", {"--set", "Colour=red"}, 2, "comparison-gen: unknown setting 'Colour' (see --help for the keys)\n"},
-    {"FlagNotAnInteger", {"--set", "Boolean=yes"}, 2, "comparison-gen: 'yes' is not a valid integer value for Boolean\n"},
+    {"UnknownKey",
+     {"--set", "Colour=red"},
+     2,
+     "comparison-gen: unknown setting 'Colour' (see --help for the keys)\n"},
+    {"FlagNotAnInteger",
+     {"--set", "Boolean=yes"},
+     2,
+     "comparison-gen: 'yes' is not a valid integer value for Boolean\n"},
     {"SetWithoutEquals", {"--set", "Vesmar"}, 2, "comparison-gen: --set needs KEY=VALUE, not 'Vesmar'\n"},
     {"MissingValue", {"--set"}, 2, "comparison-gen: option --set needs a value\n"},
     {"UnknownOption", {"--colour"}, 2, "comparison-gen: unknown option '--colour' (see --help)\n"},
-    {"Refused", {"--set", "Core14=1"}, 1, "sbyte >= sbyte\n255 Comparisons is too many for a standard 14-bit core device\n"},
+    {"Refused",
+     {"--set", "Core14=1"},
+     1,
+     "sbyte >= sbyte\n255 Comparisons is too many for a standard 14-bit core device\n"},
 };
 
 void PrintTo(const TFailureCase& c, std::ostream* os) {
@@ -110,9 +119,7 @@ TEST_P(FailureTest, WritesNothingOfTheProgram) {
     TTempFolder folder;
     const TProcessResult toNewFile = Gen(With(c.Args, {"-o", folder / "new.bas"}));
     EXPECT_EQ(toNewFile.ExitCode, c.ExitCode);
-    {
-        std::ofstream(folder / "old.bas", std::ios::binary) << "old\r\n";
-    }
+    { std::ofstream(folder / "old.bas", std::ios::binary) << "old\r\n"; }
     const TProcessResult toOldFile = Gen(With(c.Args, {"-o", folder / "old.bas"}));
     EXPECT_EQ(toOldFile.ExitCode, c.ExitCode);
     EXPECT_EQ(FileBytes(folder / "old.bas"), "old\r\n");
@@ -123,8 +130,8 @@ INSTANTIATE_TEST_SUITE_P(Table, FailureTest, ::testing::ValuesIn(FailureCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(ComparisonGen, RefusalLimitIsHundredBlocks) {
-    const TArgs standardCore = {"--set", "Core14=1", "--set", "Var1Start=0", "--set", "Var1Up=1",
-                                "--set", "Var2Start=0", "--set", "Var2End=1"};
+    const TArgs standardCore = {"--set",    "Core14=1", "--set",       "Var1Start=0", "--set",
+                                "Var1Up=1", "--set",    "Var2Start=0", "--set",       "Var2End=1"};
     const TProcessResult hundred = Gen(With(standardCore, {"--set", "Var1End=100"}));
     EXPECT_EQ(hundred.ExitCode, 0);
     EXPECT_EQ(hundred.Err, "sbyte >= sbyte\n100 Comparisons\nThe test program is now in the clipboard\n");
@@ -149,9 +156,9 @@ TEST(ComparisonGen, WritesIntoADeviceAsItIs) {
 TEST(ComparisonGen, HelpListsEveryKey) {
     const TProcessResult result = Gen({"--help"});
     EXPECT_EQ(result.ExitCode, 0);
-    for (const char* key : {"Var1Type", "Var2Type", "ComparisonType", "Boolean", "Var1Start", "Var2Start", "Var1End",
-                            "Var2End", "Var1Inc", "Var2Inc", "Var1Up", "Var2Up", "Halvern", "Vesmar", "Core14",
-                            "Core14e", "Core16"}) {
+    for (const char* key :
+         {"Var1Type", "Var2Type", "ComparisonType", "Boolean", "Var1Start", "Var2Start", "Var1End", "Var2End",
+          "Var1Inc", "Var2Inc", "Var1Up", "Var2Up", "Halvern", "Vesmar", "Core14", "Core14e", "Core16"}) {
         EXPECT_NE(result.Out.find("  " + std::string(key) + " "), std::string::npos) << key;
     }
 }
@@ -161,15 +168,16 @@ const std::string CrLf = "\r\n";
 TEST(ComparisonGen, SavesTheSeventeenKeysInTableOrder) {
     TTempFolder folder;
     const std::string path = folder / "Comparison_Gen.ini";
-    const TProcessResult result = Gen({"--set", "Vesmar=1", "--set", "Core16=1", "--set", "Var1Type=word",
-                                       "--set", "Var2Inc=2", "--save-settings", path, "-o", folder / "x.bas"});
+    const TProcessResult result =
+        Gen({"--set", "Vesmar=1", "--set", "Core16=1", "--set", "Var1Type=word", "--set", "Var2Inc=2",
+             "--save-settings", path, "-o", folder / "x.bas"});
     EXPECT_EQ(result.ExitCode, 0);
     EXPECT_EQ(FileBytes(path), "[Options]" + CrLf + "Var1Type=word" + CrLf + "Var2Type=sbyte" + CrLf +
                                    "ComparisonType=>=" + CrLf + "Boolean=0" + CrLf + "Var1Start=-128" + CrLf +
                                    "Var2Start=-128" + CrLf + "Var1End=127" + CrLf + "Var2End=127" + CrLf +
-                                   "Var1Inc=1" + CrLf + "Var2Inc=2" + CrLf + "Var1Up=0" + CrLf + "Var2Up=0" + CrLf +
-                                   "Halvern=0" + CrLf + "Vesmar=1" + CrLf + "Core14=0" + CrLf + "Core14e=0" + CrLf +
-                                   "Core16=1" + CrLf);
+                                   "Var1Inc=1" + CrLf + "Var2Inc=2" + CrLf + "Var1Up=0" + CrLf + "Var2Up=0" +
+                                   CrLf + "Halvern=0" + CrLf + "Vesmar=1" + CrLf + "Core14=0" + CrLf +
+                                   "Core14e=0" + CrLf + "Core16=1" + CrLf);
 }
 
 TEST(ComparisonGen, SettingsRoundTripThroughAFile) {
@@ -192,27 +200,31 @@ struct TSettingsFileCase {
     std::string Header; // the program's text before "    Dim"
 };
 
-const std::string SerialLines = "    Declare Hserial_Baud = 9600\r\n    Declare Hserial_RCSTA = %10010000\r\n"
-                                "    Declare Hserial_TXSTA = %00100100\r\n    Declare Hserial_Clear = On\r\n'\r\n";
+const std::string SerialLines =
+    "    Declare Hserial_Baud = 9600\r\n    Declare Hserial_RCSTA = %10010000\r\n"
+    "    Declare Hserial_TXSTA = %00100100\r\n    Declare Hserial_Clear = On\r\n'\r\n";
 
 const TSettingsFileCase SettingsFileCases[] = {
     // A missing key reads as the file's default, not the window's designed state.
     {"MissingOperatorReadsAsEquals", "[Options]\r\nVar1End=-127\r\nVar2End=-127\r\n", "sbyte = sbyte",
      "' Halvern Comparison test\r\n'\r\n"},
     // Halvern is checked first, then Vesmar takes its place.
-    {"BothCompilersEndWithVesmar", "[options]\r\nHalvern=1\r\nVESMAR=2\r\nCore14=0\r\nCore14e=1\r\nVar1End=-127\r\nVar2End=-127\r\n",
+    {"BothCompilersEndWithVesmar",
+     "[options]\r\nHalvern=1\r\nVESMAR=2\r\nCore14=0\r\nCore14e=1\r\nVar1End=-127\r\nVar2End=-127\r\n",
      "sbyte = sbyte",
      "' Vesmar Comparison test for enhanced 14-bit core devices\r\n'\r\n    Declare Reminders = Off\r\n"
      "    Device = 16F1939\r\n    Declare Xtal = 4\r\n'\r\n    Declare Optimiser_Level = 1\r\n"
      "    Declare Dead_Code_Remove = On\r\n'\r\n" +
          SerialLines},
-    {"NoDeviceFlagLeavesNoDevice", "[Options]\nVesmar=0x1\nCore14=0\nCore14e=0\nCore16=0\nVar1End=-127\nVar2End=-127\n",
-     "sbyte = sbyte", SerialLines},
-    {"NoCompilerFlagLeavesNoHeader", "[Options]\r\nHalvern=0\r\nVesmar=0\r\nComparisonType=\"<>\"\r\nVar1End=-127\r\nVar2End=-127\r\n",
+    {"NoDeviceFlagLeavesNoDevice",
+     "[Options]\nVesmar=0x1\nCore14=0\nCore14e=0\nCore16=0\nVar1End=-127\nVar2End=-127\n", "sbyte = sbyte",
+     SerialLines},
+    {"NoCompilerFlagLeavesNoHeader",
+     "[Options]\r\nHalvern=0\r\nVesmar=0\r\nComparisonType=\"<>\"\r\nVar1End=-127\r\nVar2End=-127\r\n",
      "sbyte <> sbyte", ""},
     // A flag that is no number reads as its default (Halvern set).
-    {"UnreadableFlagReadsAsDefault", "[Options]\r\nHalvern=yes\r\nVar1End=-127\r\nVar2End=-127\r\n", "sbyte = sbyte",
-     "' Halvern Comparison test\r\n'\r\n"},
+    {"UnreadableFlagReadsAsDefault", "[Options]\r\nHalvern=yes\r\nVar1End=-127\r\nVar2End=-127\r\n",
+     "sbyte = sbyte", "' Halvern Comparison test\r\n'\r\n"},
 };
 
 void PrintTo(const TSettingsFileCase& c, std::ostream* os) {
@@ -225,9 +237,7 @@ TEST_P(SettingsFileTest, LoadsAsTheWindowWould) {
     const auto& c = GetParam();
     TTempFolder folder;
     const std::string path = folder / "Comparison_Gen.ini";
-    {
-        std::ofstream(path, std::ios::binary) << c.File;
-    }
+    { std::ofstream(path, std::ios::binary) << c.File; }
     const TProcessResult result = Gen({"--settings", path});
     EXPECT_EQ(result.ExitCode, 0) << result.Err;
     EXPECT_EQ(result.Err.substr(0, result.Err.find('\n')), c.FirstMessage);
@@ -242,8 +252,9 @@ TEST(ComparisonGen, MissingSettingsFileIsAnErrorNamingIt) {
     const TProcessResult result = Gen({"--settings", "/nonexistent-folder/Comparison_Gen.ini"});
     EXPECT_EQ(result.ExitCode, 2);
     EXPECT_EQ(result.Out, "");
-    EXPECT_EQ(result.Err,
-              "comparison-gen: '/nonexistent-folder/Comparison_Gen.ini' is not a settings file that exists\n");
+    EXPECT_EQ(
+        result.Err,
+        "comparison-gen: '/nonexistent-folder/Comparison_Gen.ini' is not a settings file that exists\n");
 }
 
 TEST(ComparisonGen, UnwritableSettingsFileIsAnError) {

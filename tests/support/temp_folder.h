@@ -13,7 +13,7 @@
 class TTempFolder {
 public:
     TTempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "cg-settings-XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "cg-test-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) {
             ADD_FAILURE() << "cannot make a temporary folder";
         }
