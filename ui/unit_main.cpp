@@ -195,7 +195,7 @@ TForm1::TForm1(std::string settingsPath, QWidget* parent)
         move(x, y);
     }
 
-    FormCreate();
+    Guarded([this] { FormCreate(); });
 }
 
 TForm1::~TForm1() = default;

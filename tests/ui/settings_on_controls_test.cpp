@@ -191,6 +191,19 @@ private slots:
         QCOMPARE(box->itemText(0), QStringLiteral("-64"));
     }
 
+    // The file is read at the first show only: showing the window again leaves the controls as they are.
+    void LoadOnFirstShowOnly() {
+        const QString path = dir_->filePath(QStringLiteral("Comparison_Gen.ini"));
+        QVERIFY(WriteFileBytes(path, SettingsFileText(With(DesignedKeys, {{"Var1Type", "word"}}))));
+        TForm1 form(path.toStdString());
+        form.show();
+        QCOMPARE(Control<QComboBox>(form, "Varin1TypeEditBox")->currentText(), QStringLiteral("word"));
+        form.hide();
+        QVERIFY(WriteFileBytes(path, SettingsFileText(With(DesignedKeys, {{"Var1Type", "dword"}}))));
+        form.show();
+        QCOMPARE(Control<QComboBox>(form, "Varin1TypeEditBox")->currentText(), QStringLiteral("word"));
+    }
+
     void Save_data() {
         QTest::addColumn<QStringList>("actions"); // "ControlName=text to type", or "ControlName" to click
         QTest::addColumn<QByteArray>("saved");
