@@ -96,7 +96,7 @@ private slots:
     void Goldens_data() {
         QTest::addColumn<QByteArray>("file"); // the settings file; null: none, a first start
         QTest::addColumn<QStringList>("actions");
-        QTest::addColumn<QByteArray>("golden");
+        QTest::addColumn<QByteArray>("golden"); // null: the run is refused, nothing is copied
         QTest::addColumn<QStringList>("messages");
 
         QTest::newRow("first start") << QByteArray() << QStringList() << FirstStartGolden
@@ -142,6 +142,11 @@ private slots:
             << QStringList() << QByteArray("vesmar_core14_constant_le_constant.bas")
             << QStringList{"constant <= constant", "3 Comparisons",
                            "The test program is now in the clipboard"};
+        QTest::newRow("refused: 255 comparisons for a standard 14-bit core device")
+            << SettingsFileText(
+                   {{"ComparisonType", ">="}, {"Halvern", "0"}, {"Vesmar", "1"}, {"Core14", "1"}})
+            << QStringList() << QByteArray()
+            << QStringList{"sbyte >= sbyte", "255 Comparisons is too many for a standard 14-bit core device"};
         QTest::newRow("loaded: no compiler, float > sdword")
             << SettingsFileText({{"Var1Type", "float"},
                                  {"Var2Type", "sdword"},
@@ -165,8 +170,8 @@ private slots:
         QFETCH(QByteArray, golden);
         QFETCH(QStringList, messages);
 
-        const QByteArray program = Golden(golden);
-        QVERIFY2(!program.isEmpty(), golden.constData());
+        const QByteArray program = golden.isNull() ? QByteArray() : Golden(golden);
+        QVERIFY2(golden.isNull() || !program.isEmpty(), golden.constData());
         TForm1& form = ShowForm(file);
         for (const QString& action : actions) {
             QVERIFY2(Act(form, action), qPrintable(action));
@@ -174,15 +179,17 @@ private slots:
 
         Click(Control<QPushButton>(form, "GoButton"));
 
-        QCOMPARE(ClipboardBytes(), program);
+        QCOMPARE(ClipboardBytes(), golden.isNull() ? QByteArray("before") : program);
         QCOMPARE(PaneBytes(form, "Memo1"), program);
         QCOMPARE(PaneBytes(form, "Memo2"), Messages(messages));
-        // The program stays selected in the pane, which shows its end.
-        const auto* memo1 = Control<QPlainTextEdit>(form, "Memo1");
-        QCOMPARE(memo1->textCursor().selectionStart(), 0);
-        QCOMPARE(memo1->textCursor().selectionEnd(), memo1->document()->characterCount() - 1);
-        QCOMPARE(memo1->verticalScrollBar()->value(), memo1->verticalScrollBar()->maximum());
-        QVERIFY(memo1->verticalScrollBar()->maximum() > 0);
+        if (!golden.isNull()) {
+            // The program stays selected in the pane, which shows its end.
+            const auto* memo1 = Control<QPlainTextEdit>(form, "Memo1");
+            QCOMPARE(memo1->textCursor().selectionStart(), 0);
+            QCOMPARE(memo1->textCursor().selectionEnd(), memo1->document()->characterCount() - 1);
+            QCOMPARE(memo1->verticalScrollBar()->value(), memo1->verticalScrollBar()->maximum());
+            QVERIFY(memo1->verticalScrollBar()->maximum() > 0);
+        }
         QVERIFY(Control<QWidget>(form, "GoButton")->isEnabled());
         QVERIFY(!Control<QWidget>(form, "RunProgressBar")->isVisible());
         QCOMPARE(errors_->Texts(), QStringList());
