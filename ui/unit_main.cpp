@@ -503,9 +503,14 @@ void TForm1::ClearProgramPane() {
     programTextEdited_ = false;
 }
 
+// The first hold stops the pane from repainting. It also lets the pane size its scroll bar by the line count
+// alone (as it does when it centres on scrolling) instead of laying out its last screenful of lines again for
+// every batch of text; the release that ends the last hold undoes both, and the pane repaints once.
 void TForm1::HoldProgramPane() {
     if (holdCount_++ == 0) {
         ui->Memo1->setUpdatesEnabled(false);
+        centerOnScrollBeforeHold_ = ui->Memo1->centerOnScroll();
+        ui->Memo1->setCenterOnScroll(true);
     }
 }
 
@@ -515,6 +520,7 @@ void TForm1::ReleaseProgramPane() {
     }
     if (--holdCount_ == 0) {
         ShowPendingProgramText();
+        ui->Memo1->setCenterOnScroll(centerOnScrollBeforeHold_);
         ui->Memo1->setUpdatesEnabled(true);
     }
 }

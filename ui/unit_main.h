@@ -149,6 +149,7 @@ private:
     bool programTextEdited_ = false; // the user changed the pane: its document, not programText_, is the text
     bool writingProgramPane_ = false;
     int holdCount_ = 0;
+    bool centerOnScrollBeforeHold_ = false;
 
     QElapsedTimer sinceEvents_;   // since the event loop last had control during a run
     QElapsedTimer sinceProgress_; // since the progress bar last changed
