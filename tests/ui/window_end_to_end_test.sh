@@ -7,6 +7,7 @@ set -euo pipefail
 
 program=$1
 golden=$2
+here=$(cd "$(dirname "$0")" && pwd)
 
 for tool in Xvfb xdotool xclip; do
   if ! command -v "$tool" >/dev/null; then
@@ -48,7 +49,7 @@ settings="$work/app/Comparison_Gen.ini"
 (
   cd "$work"
   unset QT_QPA_PLATFORM
-  export ASAN_OPTIONS=detect_leaks=0 XDG_RUNTIME_DIR="$work"
+  export XDG_RUNTIME_DIR="$work" LSAN_OPTIONS="suppressions=$here/lsan_suppressions.txt"
   exec ./app/Comparison_Generator >"$work/app.log" 2>&1
 ) &
 app_pid=$!
