@@ -34,7 +34,7 @@ else
   xvfb_pid=$!
   for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
   export DISPLAY=":$(head -n1 "$work/display")"
-  unset QT_QPA_PLATFORM
+  export QT_QPA_PLATFORM=xcb && unset WAYLAND_DISPLAY
 fi
 export XDG_RUNTIME_DIR=$work
 

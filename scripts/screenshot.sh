@@ -34,7 +34,11 @@ export DISPLAY=":$(head -n1 "$work/display")"
 cp build/run/Comparison_Generator "$work/"
 printf '[Options]\r\nHalvern=0\r\nVesmar=1\r\nComparisonType=>=\r\nCore14=0\r\nCore14e=1\r\n' \
   >"$work/Comparison_Gen.ini"
-(unset QT_QPA_PLATFORM; XDG_RUNTIME_DIR=$work exec "$work/Comparison_Generator" >/dev/null 2>&1) &
+(
+  unset WAYLAND_DISPLAY
+  export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work
+  exec "$work/Comparison_Generator" >/dev/null 2>&1
+) &
 app_pid=$!
 
 window=""

@@ -48,7 +48,7 @@ cp "$program" "$work/app/Comparison_Generator"
 settings="$work/app/Comparison_Gen.ini"
 (
   cd "$work"
-  unset QT_QPA_PLATFORM
+  export QT_QPA_PLATFORM=xcb && unset WAYLAND_DISPLAY
   export XDG_RUNTIME_DIR="$work" LSAN_OPTIONS="suppressions=$here/lsan_suppressions.txt"
   exec ./app/Comparison_Generator >"$work/app.log" 2>&1
 ) &
