@@ -5,7 +5,7 @@ constexpr int32_t MostBlocksForStandardCore = 100;
 }
 
 TStreamHost::TStreamHost(const TGeneratorSettings& settings, TOutputFile& output)
-    : settings_(settings), output_(output) {
+    : TFixedSettingsHost(settings), output_(output) {
     buffer_.reserve(FlushSize + 4096);
 }
 
@@ -46,7 +46,7 @@ void TStreamHost::BlockWritten(int32_t blockCount, int32_t blockLimit) {
         return;
     }
     // Past the first limit the run cannot fail any more; it can still be refused on a standard 14-bit core.
-    if (!settings_.Core14) {
+    if (!Settings().Core14) {
         streaming_ = true;
         Flush();
     } else if (blockCount > MostBlocksForStandardCore) {

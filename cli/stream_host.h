@@ -4,19 +4,17 @@
 #include <string>
 #include <vector>
 
-#include "generator_host.h"
-#include "generator_settings.h"
+#include "fixed_settings_host.h"
 #include "output_file.h"
 #include "progress.h"
 
 // The command-line host of a run. The program's lines, each followed by CR LF, go to a TOutputFile exactly as
-// the window's clipboard would receive them; the messages are kept for the caller. The live reads answer from
-// a fixed settings record and nothing ever requests a stop.
+// the window's clipboard would receive them; the messages are kept for the caller.
 //
 // Memory stays bounded: lines are held back only while the run can still fail (until the first block limit
 // has been worked out) or be refused (a standard 14-bit core device, up to its 101st block); after that they
 // stream out in large writes, and once a refusal is certain they are dropped.
-class TStreamHost : public TGeneratorHost {
+class TStreamHost : public TFixedSettingsHost {
 public:
     TStreamHost(const TGeneratorSettings& settings, TOutputFile& output);
 
@@ -24,22 +22,7 @@ public:
     void AddMessage(std::string_view line) override;
     void ClearPanes() override;
     void ClearProgramPane() override;
-    void HoldProgramPane() override {}
-    void ReleaseProgramPane() override {}
     void CopyProgramToClipboard() override;
-
-    bool Var1Up() const override { return settings_.Var1Up; }
-    bool Var2Up() const override { return settings_.Var2Up; }
-    bool Boolean() const override { return settings_.Boolean; }
-    bool Halvern() const override { return settings_.Halvern; }
-    bool Vesmar() const override { return settings_.Vesmar; }
-    bool Core14() const override { return settings_.Core14; }
-    bool Core14e() const override { return settings_.Core14e; }
-    bool Core16() const override { return settings_.Core16; }
-
-    bool CloseRequested() const override { return false; }
-    bool CancelRequested() const override { return false; }
-    void ClearStopRequests() override {}
 
     void BlockWritten(int32_t blockCount, int32_t blockLimit) override;
 
@@ -53,7 +36,6 @@ private:
 
     static constexpr size_t FlushSize = 1 << 20;
 
-    const TGeneratorSettings& settings_;
     TOutputFile& output_;
     std::string buffer_;
     std::vector<std::string> messages_;

@@ -4,50 +4,38 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <string>
+#include <utility>
 
+#include "fixed_settings_host.h"
 #include "generator.h"
 
 namespace {
 
-class TCountingHost : public TGeneratorHost {
+class TCountingHost : public TFixedSettingsHost {
 public:
-    explicit TCountingHost(const TGeneratorSettings& settings) : settings_(settings) {}
+    using TFixedSettingsHost::TFixedSettingsHost;
 
-    void AddProgramLine(std::string_view line) override { Bytes += line.size() + 2; }
+    void AddProgramLine(std::string_view line) override { Bytes += static_cast<int64_t>(line.size()) + 2; }
     void AddMessage(std::string_view) override {}
     void ClearPanes() override {}
     void ClearProgramPane() override {}
-    void HoldProgramPane() override {}
-    void ReleaseProgramPane() override {}
     void CopyProgramToClipboard() override {}
-    bool Var1Up() const override { return settings_.Var1Up; }
-    bool Var2Up() const override { return settings_.Var2Up; }
-    bool Boolean() const override { return settings_.Boolean; }
-    bool Halvern() const override { return settings_.Halvern; }
-    bool Vesmar() const override { return settings_.Vesmar; }
-    bool Core14() const override { return settings_.Core14; }
-    bool Core14e() const override { return settings_.Core14e; }
-    bool Core16() const override { return settings_.Core16; }
-    bool CloseRequested() const override { return false; }
-    bool CancelRequested() const override { return false; }
-    void ClearStopRequests() override {}
 
     int64_t Bytes = 0;
-
-private:
-    const TGeneratorSettings& settings_;
 };
 
-TGeneratorSettings Operands(const char* kind1, const char* start1, const char* end1, const char* kind2,
-                            const char* start2, const char* end2) {
+// Both operands ascending through their ranges in steps of 1, the rest as designed.
+TGeneratorSettings Operands(std::string kind1, std::string start1, std::string end1, std::string kind2,
+                            std::string start2, std::string end2) {
     TGeneratorSettings s = DesignedSettings();
-    s.Var1Type = kind1;
-    s.Var1Start = start1;
-    s.Var1End = end1;
+    s.Var1Type = std::move(kind1);
+    s.Var1Start = std::move(start1);
+    s.Var1End = std::move(end1);
     s.Var1Up = true;
-    s.Var2Type = kind2;
-    s.Var2Start = start2;
-    s.Var2End = end2;
+    s.Var2Type = std::move(kind2);
+    s.Var2Start = std::move(start2);
+    s.Var2End = std::move(end2);
     s.Var2Up = true;
     return s;
 }

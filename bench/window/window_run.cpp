@@ -26,6 +26,7 @@
 #include <cstring>
 #include <string>
 
+#include "fixed_settings_host.h"
 #include "generator.h"
 #include "unit_main.h"
 
@@ -43,9 +44,9 @@ TGeneratorSettings RunSettings() {
 }
 
 // The program text as the window's clipboard should receive it, straight from the generator.
-class TTextHost : public TGeneratorHost {
+class TTextHost : public TFixedSettingsHost {
 public:
-    explicit TTextHost(TGeneratorSettings live) : live_(std::move(live)) {}
+    using TFixedSettingsHost::TFixedSettingsHost;
     void AddProgramLine(std::string_view line) override {
         Text.append(line.data(), static_cast<qsizetype>(line.size()));
         Text.append("\r\n", 2);
@@ -53,25 +54,9 @@ public:
     void AddMessage(std::string_view) override {}
     void ClearPanes() override { Text.clear(); }
     void ClearProgramPane() override { Text.clear(); }
-    void HoldProgramPane() override {}
-    void ReleaseProgramPane() override {}
     void CopyProgramToClipboard() override {}
-    bool Var1Up() const override { return live_.Var1Up; }
-    bool Var2Up() const override { return live_.Var2Up; }
-    bool Boolean() const override { return live_.Boolean; }
-    bool Halvern() const override { return live_.Halvern; }
-    bool Vesmar() const override { return live_.Vesmar; }
-    bool Core14() const override { return live_.Core14; }
-    bool Core14e() const override { return live_.Core14e; }
-    bool Core16() const override { return live_.Core16; }
-    bool CloseRequested() const override { return false; }
-    bool CancelRequested() const override { return false; }
-    void ClearStopRequests() override {}
 
     QByteArray Text;
-
-private:
-    TGeneratorSettings live_;
 };
 
 QByteArray ProgramText() {
