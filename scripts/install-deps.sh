@@ -6,7 +6,7 @@ set -euo pipefail
 what=${1:-build}
 packages=(cmake g++ make qt6-base-dev fonts-liberation)
 case "$what" in
-  test)  packages+=(libgtest-dev dpkg-dev xvfb xauth xdotool xclip imagemagick x11-utils) ;;
+  test)  packages+=(libgtest-dev dpkg-dev file xvfb xauth xdotool xclip imagemagick x11-utils) ;;
   bench) packages+=(libbenchmark-dev hyperfine xvfb xauth) ;;
   build) ;;
   *) echo "usage: $0 [build|test|bench]" >&2; exit 2 ;;
