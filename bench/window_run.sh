@@ -19,10 +19,12 @@ fi
 cmake --build "$build" -j2 --target window_run >/dev/null
 program=$build/bench/window/window_run
 
+# shellcheck source=../scripts/xvfb-session.sh
+source scripts/xvfb-session.sh
+
 work=$(mktemp -d)
-xvfb_pid=""
 cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  stop_xvfb
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -30,11 +32,7 @@ trap cleanup EXIT
 if [ "${PLATFORM:-xcb}" = offscreen ]; then
   export QT_QPA_PLATFORM=offscreen
 else
-  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-  xvfb_pid=$!
-  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-  export DISPLAY=":$(head -n1 "$work/display")"
-  export QT_QPA_PLATFORM=xcb && unset WAYLAND_DISPLAY
+  start_xvfb "$work"
 fi
 export XDG_RUNTIME_DIR=$work
 

@@ -16,57 +16,36 @@ for tool in Xvfb xdotool xclip; do
   fi
 done
 
+# shellcheck source=../../scripts/xvfb-session.sh
+source "$here/../../scripts/xvfb-session.sh"
+
 work=$(mktemp -d)
-xvfb_pid=""
 app_pid=""
 cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  stop_xvfb
   rm -rf "$work"
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-# Waits up to 60 seconds for a command to succeed.
-wait_for() {
-  local i
-  for i in $(seq 600); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-# An X server on a display number it picks itself, so that tests running side by side never collide.
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-wait_for test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xvfb "$work" || fail "no X server"
 
 mkdir "$work/app"
 cp "$program" "$work/app/Comparison_Generator"
 settings="$work/app/Comparison_Gen.ini"
 (
   cd "$work"
-  export QT_QPA_PLATFORM=xcb && unset WAYLAND_DISPLAY
   export XDG_RUNTIME_DIR="$work" LSAN_OPTIONS="suppressions=$here/lsan_suppressions.txt"
   exec ./app/Comparison_Generator >"$work/app.log" 2>&1
 ) &
 app_pid=$!
 
-window=""
-find_window() {
-  window=$(xdotool search --name '^Vesmar Comparison Generator$' 2>/dev/null | head -n1)
-  [ -n "$window" ]
-}
 wait_for find_window || fail "no window appeared: $(cat "$work/app.log")"
 # The first show reads the settings file or, as here, creates it.
 wait_for test -s "$settings" || fail "the settings file was not created beside the program"
 
-# The buttons, as designed: the button bar is the bottom 65 pixels of the window's 834, each button 75 by 25
-# at top 16; Generate at left 420, Close at left 604.
-click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
-click $((420 + 37)) $((834 - 65 + 16 + 12))
+click_button 420 # Generate
 
 clipboard_matches() {
   xclip -o -selection clipboard >"$work/clipboard" 2>/dev/null && cmp -s "$work/clipboard" "$golden"
@@ -76,7 +55,7 @@ if ! wait_for clipboard_matches; then
   fail "the clipboard does not hold the golden program"
 fi
 
-click $((604 + 37)) $((834 - 65 + 16 + 12))
+click_button 604 # Close
 wait_for bash -c "! kill -0 $app_pid 2>/dev/null" || fail "the program did not end after Close"
 status=0
 wait "$app_pid" || status=$?
