@@ -1,24 +1,20 @@
 #include "serial_check.h"
 
 #include <algorithm>
-#include <array>
 #include <unordered_map>
 
 #include "errors.h"
+#include "program_text.h"
+#include "vocabulary.h"
 
 namespace {
 
-constexpr std::string_view YesSuffix = " Yes";
-constexpr std::string_view NoSuffix = " No ********";
-
-// What a block's branch line looks like in a generated program: the report prefix, the relation, then the
-// closing quote and the call of the report subroutine.
-constexpr std::string_view ReportPrefix = "      HRSOut \"";
-constexpr std::string_view CallYes = "\" : Gosub _Yes";
-constexpr std::string_view CallNo = "\" : Gosub _No";
-constexpr std::string_view ElseLine = "    Else";
-
-constexpr std::array<std::string_view, 6> RelationTexts = {"=", "<>", "<", ">", "<=", ">="};
+using ProgramText::CallNo;
+using ProgramText::CallYes;
+using ProgramText::DeviceNo;
+using ProgramText::DeviceYes;
+using ProgramText::ElseLine;
+using ProgramText::ReportPrefix;
 
 // Calls `visit(line, lineNumber)` for every line of `bytes`; CR, LF and CR LF each end a line, and a last
 // line without an end counts too.
@@ -70,8 +66,7 @@ bool IsRelation(std::string_view text) {
     if (blank == std::string_view::npos) {
         return false;
     }
-    const std::string_view op = text.substr(0, blank);
-    if (std::find(RelationTexts.begin(), RelationTexts.end(), op) == RelationTexts.end()) {
+    if (FindComparisonOperator(text.substr(0, blank)) == nullptr) {
         return false;
     }
     text.remove_prefix(blank + 1);
@@ -79,7 +74,7 @@ bool IsRelation(std::string_view text) {
 }
 
 std::string ResultText(const TResultLine& result) {
-    return result.Relation + std::string(result.Passed ? YesSuffix : NoSuffix);
+    return result.Relation + std::string(result.Passed ? DeviceYes : DeviceNo);
 }
 
 // A branch line of a block: its relation and whether it calls _Yes.
@@ -172,7 +167,7 @@ void ScanCapture(std::string_view bytes, size_t captureIndex, TCaptureScan& scan
             return;
         }
         for (const bool passed : {true, false}) {
-            const std::string_view suffix = passed ? YesSuffix : NoSuffix;
+            const std::string_view suffix = passed ? DeviceYes : DeviceNo;
             if (EndsWith(line, suffix)) {
                 const std::string_view relation = line.substr(0, line.size() - suffix.size());
                 if (IsRelation(relation)) {

@@ -6,14 +6,15 @@
 
 #include "errors.h"
 #include "integer_conversion.h"
+#include "program_text.h"
 #include "wrap_arith.h"
 
 namespace {
 
-constexpr std::string_view Separator = "'-----------------";
-constexpr std::string_view ReportPrefix = "      HRSOut \"";
-constexpr std::string_view YesSuffix = "\" : Gosub _Yes";
-constexpr std::string_view NoSuffix = "\" : Gosub _No";
+using ProgramText::CallNo;
+using ProgramText::CallYes;
+using ProgramText::ReportPrefix;
+using ProgramText::Separator;
 
 // The decimal text of `value`, written into `digits`.
 std::string_view FormatInt(char (&digits)[12], int32_t value) {
@@ -177,13 +178,13 @@ void TComparisonGenerator::WriteComparisonBlock(int32_t value1, int32_t value2, 
         const bool holds = ComparisonHolds(operator_->Relation, value1, value2);
 
         line_.assign(ReportPrefix).append(text1).append(operator_->ThenText).append(text2);
-        line_.append(holds ? YesSuffix : NoSuffix);
+        line_.append(holds ? CallYes : CallNo);
         host.AddProgramLine(line_);
 
-        host.AddProgramLine("    Else");
+        host.AddProgramLine(ProgramText::ElseLine);
 
         line_.assign(ReportPrefix).append(text1).append(operator_->ElseText).append(text2);
-        line_.append(holds ? NoSuffix : YesSuffix);
+        line_.append(holds ? CallNo : CallYes);
         host.AddProgramLine(line_);
     }
 
