@@ -8,7 +8,6 @@
 
 #include "check_command.h"
 #include "cli_options.h"
-#include "errors.h"
 #include "generate_command.h"
 #include "matrix_command.h"
 
@@ -30,9 +29,8 @@ int main(int argc, char** argv) {
             return RunMatrixCommand(options);
         }
         return RunGenerateCommand(options);
-    } catch (const TUserError& error) {
-        std::fprintf(stderr, "comparison-gen: %s\n", error.what());
     } catch (const std::exception& error) {
+        // TUserError carries the message meant for the user; anything else is reported the same way.
         std::fprintf(stderr, "comparison-gen: %s\n", error.what());
     }
     return 2;
