@@ -15,8 +15,6 @@
 #include <QTextDocument>
 
 #include <algorithm>
-#include <array>
-#include <exception>
 #include <stdexcept>
 #include <utility>
 
@@ -24,51 +22,9 @@
 
 namespace {
 
-// How long a run may keep the event loop waiting while lines arrive. Handing control over costs far more than
-// writing a line (a fraction of a millisecond when something repaints), so it happens at this pace rather
-// than after every line: a handler runs within a few milliseconds of its event.
-constexpr qint64 EventIntervalNs = 5'000'000;
-
-// How often the progress bar follows the run; it repaints at once when its value changes.
-constexpr qint64 ProgressIntervalNs = 100'000'000;
-
-// How much text a held program pane collects before it goes into the pane's document. Small enough that one
-// batch takes a few milliseconds to insert; large enough that the batches cost nothing next to the text.
-constexpr qsizetype PendingTextLimit = 16 * 1024;
-
 // Where the window is placed at first, as designed: the top left corner of its frame.
 constexpr QPoint DesignedPlace(505, 148);
 constexpr QSize DesignedFrameSize(777, 872);
-
-using S = TGeneratorSettings;
-
-// Every setting with the control that edits it.
-std::array<std::pair<std::string S::*, QComboBox*>, 9> TextControls(const Ui::TForm1& ui) {
-    return {{
-        {&S::Var1Type, ui.Varin1TypeEditBox},
-        {&S::Var2Type, ui.Varin2TypeEditBox},
-        {&S::ComparisonType, ui.ComparisonTypeEditBox},
-        {&S::Var1Start, ui.Var1StartFromEditBox},
-        {&S::Var2Start, ui.Var2StartFromEditBox},
-        {&S::Var1End, ui.Var1EndAtEditBox},
-        {&S::Var2End, ui.Var2EndAtEditBox},
-        {&S::Var1Inc, ui.Var1IncrementsEditBox},
-        {&S::Var2Inc, ui.Var2IncrementsEditBox},
-    }};
-}
-
-std::array<std::pair<bool S::*, QAbstractButton*>, 8> FlagControls(const Ui::TForm1& ui) {
-    return {{
-        {&S::Boolean, ui.BooleanCheckBox},
-        {&S::Var1Up, ui.IncrementUp1},
-        {&S::Var2Up, ui.IncrementUp2},
-        {&S::Halvern, ui.HalvernRadioButton},
-        {&S::Vesmar, ui.VesmarRadioButton},
-        {&S::Core14, ui.Core14RadioButton},
-        {&S::Core14e, ui.Core14eRadioButton},
-        {&S::Core16, ui.Core16RadioButton},
-    }};
-}
 
 // "MS Sans Serif" is not on Linux, and fontconfig would put a wider face in its place. Liberation Sans
 // (fonts-liberation) has Arial's widths, close to the designed face, so every caption fits its designed box.
@@ -81,107 +37,78 @@ void RegisterFontSubstitutes() {
     static_cast<void>(registered);
 }
 
-// 8-bit program text as the pane's document takes it: every line end becomes one LF.
-QString PaneText(const char* begin, const char* end) {
-    QString text(end - begin, Qt::Uninitialized);
+// 8-bit text as a pane's document takes it: every CR LF becomes one LF.
+QString DocumentText(std::string_view bytes) {
+    QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
     QChar* out = text.data();
-    for (const char* p = begin; p != end; ++p) {
-        if (*p == '\r' && p + 1 != end && p[1] == '\n') {
+    for (size_t i = 0; i != bytes.size(); ++i) {
+        if (bytes[i] == '\r' && i + 1 != bytes.size() && bytes[i + 1] == '\n') {
             continue;
         }
-        *out++ = QLatin1Char(*p);
+        *out++ = QLatin1Char(bytes[i]);
     }
     text.truncate(out - text.constData());
     return text;
 }
 
-// Appends `text` at the end of a pane's document, outside the undo history (a program's output is not an
-// edit the user could undo, and recording it would cost as much memory as the text itself).
-void AppendToPane(QPlainTextEdit* pane, const QString& text) {
-    QTextDocument* document = pane->document();
-    const bool undo = document->isUndoRedoEnabled();
-    document->setUndoRedoEnabled(false);
-    QTextCursor cursor(document);
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(text);
-    document->setUndoRedoEnabled(undo);
-}
-
-bool IsAscii(const QByteArray& bytes) {
-    return std::all_of(bytes.cbegin(), bytes.cend(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+QString Latin1(std::string_view bytes) {
+    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
 // A failure's message: UTF-8 where it is valid (a file path), else 8-bit text (a value typed into a box).
-QString MessageText(const char* bytes) {
+QString MessageText(std::string_view bytes) {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(QByteArrayView(bytes));
-    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
+    const QString text = utf8.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    return utf8.hasError() ? Latin1(bytes) : text;
 }
+
+bool IsAscii(std::string_view bytes) {
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+const TControl PushButtons[] = {TControl::GoButton, TControl::CancelButton, TControl::CloseButton};
+const TControl RadioButtons[] = {TControl::HalvernRadioButton, TControl::VesmarRadioButton,
+                                 TControl::Core14RadioButton, TControl::Core14eRadioButton,
+                                 TControl::Core16RadioButton};
 
 } // namespace
 
-QString ApplicationTitle(const QString& executableFileName) {
-    const QString name = executableFileName.section(QLatin1Char('.'), 0, 0);
-    return name.left(1) + name.mid(1).toLower();
-}
+TForm1::TErrorDisplay TForm1::ErrorDisplay = &TForm1::ShowCriticalBox;
 
-QString ErrorBoxText(const QString& message) {
-    if (!message.isEmpty() && message.back() > QLatin1Char('.')) {
-        return message + QLatin1Char('.');
-    }
-    return message;
-}
-
-TForm1::TErrorDisplay TForm1::ErrorDisplay = &TForm1::ShowErrorBox;
-
-void TForm1::ShowErrorBox(QWidget* parent, const QString& caption, const QString& text) {
+void TForm1::ShowCriticalBox(QWidget* parent, const QString& caption, const QString& text) {
     QMessageBox::critical(parent, caption, text);
 }
 
 TForm1::TForm1(std::string settingsPath, QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::TForm1>()), settingsPath_(std::move(settingsPath)) {
+    : QWidget(parent), ui(std::make_unique<Ui::TForm1>()),
+      logic_(*this, QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdString(),
+             std::move(settingsPath)) {
     RegisterFontSubstitutes();
     ui->setupUi(this);
 
     // A typed value stays exactly as typed: no completion from the presets, nothing added to the lists.
-    for (const auto& [field, box] : TextControls(*ui)) {
+    for (QComboBox* box : findChildren<QComboBox*>()) {
         box->setCompleter(nullptr);
     }
     ui->RunProgressBar->hide();
-    deviceGroupEnabled_ = ui->DeviceGroupBox->isEnabledTo(this);
 
-    connect(ui->GoButton, &QPushButton::clicked, this, [this] {
-        Guarded([this] { GoButtonClick(); });
-        CloseIfDeferred();
-    });
-    connect(ui->CancelButton, &QPushButton::clicked, this,
-            [this] { Guarded([this] { CancelButtonClick(); }); });
-    connect(ui->CloseButton, &QPushButton::clicked, this,
-            [this] { Guarded([this] { CloseButtonClick(); }); });
-
-    // A radio button's handler runs when it goes from clear to checked: by a click, the keyboard or
-    // LoadSettings.
-    const std::pair<QRadioButton*, void (TForm1::*)()> radioHandlers[] = {
-        {ui->HalvernRadioButton, &TForm1::HalvernRadioButtonClick},
-        {ui->VesmarRadioButton, &TForm1::VesmarRadioButtonClick},
-        {ui->Core14RadioButton, &TForm1::Core14RadioButtonClick},
-        {ui->Core14eRadioButton, &TForm1::Core14eRadioButtonClick},
-        {ui->Core16RadioButton, &TForm1::Core16RadioButtonClick},
-    };
-    for (const auto& [button, handler] : radioHandlers) {
-        connect(button, &QAbstractButton::toggled, this, [this, handler = handler](bool checked) {
-            if (checked) {
-                Guarded([this, handler] { (this->*handler)(); });
-            }
-        });
+    for (TControl button : PushButtons) {
+        connect(static_cast<QAbstractButton*>(Widget(button)), &QAbstractButton::clicked, this,
+                [this, button] { logic_.ButtonClicked(button); });
     }
-
-    // Any change to the program pane that the program did not make means the user edited it; from then on
-    // the pane's document is its text.
+    // toggled() also comes from SetChecked; only a change the user made goes to the logic.
+    for (TControl button : RadioButtons) {
+        connect(static_cast<QAbstractButton*>(Widget(button)), &QAbstractButton::toggled, this,
+                [this, button](bool checked) {
+                    if (checked && !fromLogic_) {
+                        logic_.RadioButtonChecked(button);
+                    }
+                });
+    }
     connect(ui->Memo1->document(), &QTextDocument::contentsChange, this, [this] {
-        if (!writingProgramPane_) {
-            programTextEdited_ = true;
+        if (!fromLogic_) {
+            logic_.ProgramPaneEdited();
         }
     });
 
@@ -195,390 +122,198 @@ TForm1::TForm1(std::string settingsPath, QWidget* parent)
         move(x, y);
     }
 
-    Guarded([this] { FormCreate(); });
+    logic_.Created();
 }
 
 TForm1::~TForm1() = default;
 
-template <typename THandler> void TForm1::Guarded(THandler&& handler) {
-    try {
-        handler();
-    } catch (const std::exception& error) {
-        ShowError(error.what());
-    } catch (...) {
-        ShowError("Unexpected failure");
-    }
-}
-
-void TForm1::ShowError(const char* message) {
-    const QString caption = ApplicationTitle(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
-    QWidget* parent = isVisible() ? this : nullptr;
-    const QString text = ErrorBoxText(MessageText(message));
-    if (ErrorDisplay) {
-        ErrorDisplay(parent, caption, text);
-    } else {
-        ShowErrorBox(parent, caption, text);
-    }
-}
-
-// ---- Handlers ----
-
-void TForm1::FormCreate() {
-    ClearStopRequests();
-}
-
-void TForm1::FormShow() {
-    LoadSettings();
-}
-
-void TForm1::GoButtonClick() {
-    if (running_) {
-        return; // no run inside a run; the button is disabled meanwhile anyway
-    }
-    BeginRun();
-    struct TRunEnd {
-        TForm1* Form;
-        ~TRunEnd() { Form->EndRun(); }
-    } runEnd{this};
-    generator_.Generate(ControlSettings(), *this);
-}
-
-void TForm1::CancelButtonClick() {
-    cancelRequested_ = true;
-}
-
-void TForm1::CloseButtonClick() {
-    closeRequested_ = true;
-    close();
-}
-
-void TForm1::FormCloseQuery() {
-    SaveSettings();
-}
-
-void TForm1::FormClose() {
-    ReleaseSettings();
-}
-
-void TForm1::HalvernRadioButtonClick() {
-    ClearPanes();
-    SetDeviceGroupEnabled(false);
-}
-
-void TForm1::VesmarRadioButtonClick() {
-    ClearPanes();
-    SetDeviceGroupEnabled(true);
-}
-
-void TForm1::Core14RadioButtonClick() {
-    ClearPanes();
-}
-
-void TForm1::Core14eRadioButtonClick() {
-    ClearPanes();
-}
-
-void TForm1::Core16RadioButtonClick() {
-    ClearPanes();
-}
-
 void TForm1::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!shown_) {
-        shown_ = true;
-        Guarded([this] { FormShow(); });
-    }
+    logic_.Shown();
 }
 
-// However the window is asked to close, the settings are saved once and the close goes ahead, also when the
-// save failed (the error has been shown). During a run the close acts as the Close button: the run stops
-// after its current block without copying, and the window closes once the run has returned, so the event loop
-// never ends while the run is still on the stack.
 void TForm1::closeEvent(QCloseEvent* event) {
-    if (!closeQueried_) {
-        closeQueried_ = true;
-        if (running_) {
-            closeRequested_ = true;
-        }
-        Guarded([this] { FormCloseQuery(); });
-    }
-    if (running_) {
-        closeDeferred_ = true;
+    if (logic_.CloseQuery()) {
+        event->accept();
+    } else {
         event->ignore();
-        return;
-    }
-    event->accept();
-    Guarded([this] { FormClose(); });
-}
-
-void TForm1::CloseIfDeferred() {
-    if (closeDeferred_ && !running_) {
-        closeDeferred_ = false;
-        close();
     }
 }
 
-// ---- The settings file ----
-
-void TForm1::LoadSettings() {
-    store_.emplace(settingsPath_.empty() ? SettingsFilePath() : settingsPath_);
-    if (!store_->FileExists()) {
-        store_->WriteDefaults(); // the controls keep their designed state
-        return;
+QWidget* TForm1::Widget(TControl control) const {
+    switch (control) {
+    case TControl::Varin1TypeEditBox:
+        return ui->Varin1TypeEditBox;
+    case TControl::Varin2TypeEditBox:
+        return ui->Varin2TypeEditBox;
+    case TControl::ComparisonTypeEditBox:
+        return ui->ComparisonTypeEditBox;
+    case TControl::Var1StartFromEditBox:
+        return ui->Var1StartFromEditBox;
+    case TControl::Var2StartFromEditBox:
+        return ui->Var2StartFromEditBox;
+    case TControl::Var1EndAtEditBox:
+        return ui->Var1EndAtEditBox;
+    case TControl::Var2EndAtEditBox:
+        return ui->Var2EndAtEditBox;
+    case TControl::Var1IncrementsEditBox:
+        return ui->Var1IncrementsEditBox;
+    case TControl::Var2IncrementsEditBox:
+        return ui->Var2IncrementsEditBox;
+    case TControl::IncrementUp1:
+        return ui->IncrementUp1;
+    case TControl::IncrementUp2:
+        return ui->IncrementUp2;
+    case TControl::BooleanCheckBox:
+        return ui->BooleanCheckBox;
+    case TControl::CompilerBox:
+        return ui->CompilerBox;
+    case TControl::HalvernRadioButton:
+        return ui->HalvernRadioButton;
+    case TControl::VesmarRadioButton:
+        return ui->VesmarRadioButton;
+    case TControl::DeviceGroupBox:
+        return ui->DeviceGroupBox;
+    case TControl::Core14RadioButton:
+        return ui->Core14RadioButton;
+    case TControl::Core14eRadioButton:
+        return ui->Core14eRadioButton;
+    case TControl::Core16RadioButton:
+        return ui->Core16RadioButton;
+    case TControl::GoButton:
+        return ui->GoButton;
+    case TControl::CancelButton:
+        return ui->CancelButton;
+    case TControl::CloseButton:
+        return ui->CloseButton;
+    case TControl::Memo1:
+        return ui->Memo1;
+    case TControl::Memo2:
+        return ui->Memo2;
     }
-    for (const TStoredValue& value : store_->ReadAll()) {
-        const TSettingsKey& key = *value.Key;
-        if (key.Form == TSettingsKeyForm::Text) {
-            TextControl(key.Text)->setCurrentText(QString::fromLatin1(value.Text));
-        } else if (key.Group == TRadioGroup::None) {
-            FlagControl(key.Flag)->setChecked(value.Flag);
-        } else {
-            SetRadioButton(FlagControl(key.Flag), value.Flag);
-        }
+    throw std::logic_error("a control the window does not have");
+}
+
+// ---- TFormView ----
+
+std::string TForm1::Text(TControl box) const {
+    return static_cast<QComboBox*>(Widget(box))->currentText().toLatin1().toStdString();
+}
+
+void TForm1::SetText(TControl box, std::string_view text) {
+    static_cast<QComboBox*>(Widget(box))->setCurrentText(Latin1(text));
+}
+
+bool TForm1::Checked(TControl button) const {
+    return static_cast<QAbstractButton*>(Widget(button))->isChecked();
+}
+
+// Exactly this button changes: a radio button's group would otherwise uncheck the others, or refuse to
+// clear its checked button. The toggled() signals this sends are not the user's.
+void TForm1::SetChecked(TControl button, bool checked) {
+    auto* widget = static_cast<QAbstractButton*>(Widget(button));
+    const bool autoExclusive = widget->autoExclusive();
+    const bool writing = std::exchange(fromLogic_, true);
+    widget->setAutoExclusive(false);
+    widget->setChecked(checked);
+    widget->setAutoExclusive(autoExclusive);
+    fromLogic_ = writing;
+}
+
+bool TForm1::Enabled(TControl control) const {
+    return !Widget(control)->testAttribute(Qt::WA_ForceDisabled);
+}
+
+void TForm1::SetEnabled(TControl control, bool enabled) {
+    Widget(control)->setEnabled(enabled);
+}
+
+bool TForm1::HasFocus(TControl control) const {
+    return focusWidget() == Widget(control);
+}
+
+void TForm1::SetFocus(TControl control) {
+    Widget(control)->setFocus();
+}
+
+// Appended at the end of the document, outside the undo history: a program's output is not an edit the user
+// could undo, and recording it would cost as much memory as the text itself.
+void TForm1::AppendToPane(TControl pane, std::string_view text) {
+    QTextDocument* document = static_cast<QPlainTextEdit*>(Widget(pane))->document();
+    const bool undo = document->isUndoRedoEnabled();
+    const bool writing = std::exchange(fromLogic_, true);
+    document->setUndoRedoEnabled(false);
+    QTextCursor cursor(document);
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(DocumentText(text));
+    document->setUndoRedoEnabled(undo);
+    fromLogic_ = writing;
+}
+
+void TForm1::ClearPane(TControl pane) {
+    const bool writing = std::exchange(fromLogic_, true);
+    static_cast<QPlainTextEdit*>(Widget(pane))->clear();
+    fromLogic_ = writing;
+}
+
+std::string TForm1::PaneText(TControl pane) const {
+    QString text = static_cast<QPlainTextEdit*>(Widget(pane))->toPlainText();
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return text.toLatin1().toStdString();
+}
+
+// A held pane does not repaint. It also sizes its scroll bar by the line count alone (as it does when it
+// centres on scrolling) instead of laying out its last screenful of lines again for every batch of text;
+// resuming undoes both, and the pane repaints once.
+void TForm1::HoldPaneRedraw(TControl pane, bool held) {
+    auto* edit = static_cast<QPlainTextEdit*>(Widget(pane));
+    if (held) {
+        edit->setUpdatesEnabled(false);
+        centerOnScrollBeforeHold_ = edit->centerOnScroll();
+        edit->setCenterOnScroll(true);
+    } else {
+        edit->setCenterOnScroll(centerOnScrollBeforeHold_);
+        edit->setUpdatesEnabled(true);
     }
 }
 
-void TForm1::SaveSettings() {
-    if (store_) {
-        store_->WriteAll(ControlSettings());
-    }
+void TForm1::SelectAll(TControl pane) {
+    static_cast<QPlainTextEdit*>(Widget(pane))->selectAll();
 }
 
-void TForm1::ReleaseSettings() {
-    store_.reset();
-}
-
-TGeneratorSettings TForm1::ControlSettings() const {
-    TGeneratorSettings settings;
-    for (const auto& [field, box] : TextControls(*ui)) {
-        settings.*field = box->currentText().toLatin1().toStdString();
-    }
-    for (const auto& [field, button] : FlagControls(*ui)) {
-        settings.*field = button->isChecked();
-    }
-    return settings;
-}
-
-QComboBox* TForm1::TextControl(std::string TGeneratorSettings::*field) const {
-    for (const auto& [candidate, box] : TextControls(*ui)) {
-        if (candidate == field) {
-            return box;
-        }
-    }
-    throw std::logic_error("a text setting without a control");
-}
-
-QAbstractButton* TForm1::FlagControl(bool TGeneratorSettings::*field) const {
-    for (const auto& [candidate, button] : FlagControls(*ui)) {
-        if (candidate == field) {
-            return button;
-        }
-    }
-    throw std::logic_error("a flag setting without a control");
-}
-
-void TForm1::SetRadioButton(QAbstractButton* button, bool checked) {
-    if (button->isChecked() == checked) {
-        return;
-    }
-    if (checked) {
-        button->setChecked(true); // the group unchecks the others; toggled(true) runs the click handler
-        return;
-    }
-    // The checked button of an exclusive group cannot be cleared while the group is exclusive.
-    button->setAutoExclusive(false);
-    button->setChecked(false);
-    button->setAutoExclusive(true);
-}
-
-void TForm1::SetDeviceGroupEnabled(bool enabled) {
-    deviceGroupEnabled_ = enabled;
-    ui->DeviceGroupBox->setEnabled(enabled);
-    for (QRadioButton* button : {ui->Core14RadioButton, ui->Core14eRadioButton, ui->Core16RadioButton}) {
-        button->setEnabled(enabled && !running_);
-    }
-}
-
-// ---- A run ----
-
-// During a run Generate is disabled (no run inside a run) and so are the compiler and device buttons, whose
-// handlers would empty the pane under the run. Everything else stays live.
-void TForm1::BeginRun() {
-    running_ = true;
-    goHadFocus_ = focusWidget() == ui->GoButton;
-    ui->GoButton->setEnabled(false);
-    for (QRadioButton* button : {ui->HalvernRadioButton, ui->VesmarRadioButton, ui->Core14RadioButton,
-                                 ui->Core14eRadioButton, ui->Core16RadioButton}) {
-        button->setEnabled(false);
-    }
-    blockCount_ = 0;
-    blockLimit_ = 0;
-    ui->RunProgressBar->setRange(0, 0);
-    ui->RunProgressBar->show();
-    sinceEvents_.invalidate(); // the window shows the run's start at its first line
-    sinceProgress_.invalidate();
-}
-
-void TForm1::EndRun() {
-    running_ = false;
-    ui->RunProgressBar->hide();
-    ui->GoButton->setEnabled(true);
-    if (goHadFocus_) {
-        ui->GoButton->setFocus();
-    }
-    ui->HalvernRadioButton->setEnabled(true);
-    ui->VesmarRadioButton->setEnabled(true);
-    SetDeviceGroupEnabled(deviceGroupEnabled_);
-    QScrollBar* scrollBar = ui->Memo1->verticalScrollBar();
+void TForm1::ScrollToEnd(TControl pane) {
+    QScrollBar* scrollBar = static_cast<QPlainTextEdit*>(Widget(pane))->verticalScrollBar();
     scrollBar->setValue(scrollBar->maximum());
 }
 
-void TForm1::BlockWritten(int32_t blockCount, int32_t blockLimit) {
-    blockCount_ = blockCount;
-    blockLimit_ = blockLimit;
-}
-
-void TForm1::ShowProgress() {
-    if (!running_ || blockCount_ == 0) {
-        return;
-    }
-    // A limit of zero or less still gives one block.
-    const int maximum = std::max(blockLimit_, 1);
-    ui->RunProgressBar->setRange(0, maximum);
-    ui->RunProgressBar->setValue(std::min(blockCount_, maximum));
-}
-
-void TForm1::HandleEventsNow() {
-    if (sinceEvents_.isValid() && sinceEvents_.nsecsElapsed() < EventIntervalNs) {
-        return;
-    }
-    if (!sinceProgress_.isValid() || sinceProgress_.nsecsElapsed() >= ProgressIntervalNs) {
-        ShowProgress();
-        sinceProgress_.start();
-    }
-    QCoreApplication::processEvents();
-    sinceEvents_.start();
-}
-
-// ---- TGeneratorHost ----
-
-void TForm1::AddProgramLine(std::string_view line) {
-    programText_.append(line.data(), static_cast<qsizetype>(line.size()));
-    programText_.append("\r\n", 2);
-    if (holdCount_ == 0 || programText_.size() - shownUpTo_ >= PendingTextLimit) {
-        ShowPendingProgramText();
-    }
-    HandleEventsNow();
-}
-
-void TForm1::ShowPendingProgramText() {
-    if (shownUpTo_ == programText_.size()) {
-        return;
-    }
-    const QString text =
-        PaneText(programText_.constData() + shownUpTo_, programText_.constData() + programText_.size());
-    shownUpTo_ = programText_.size();
-    writingProgramPane_ = true;
-    AppendToPane(ui->Memo1, text);
-    writingProgramPane_ = false;
-}
-
-void TForm1::AddMessage(std::string_view line) {
-    AppendToPane(ui->Memo2,
-                 QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())) + QLatin1Char('\n'));
-    HandleEventsNow();
-}
-
-void TForm1::ClearPanes() {
-    ClearProgramPane();
-    ui->Memo2->clear();
-}
-
-void TForm1::ClearProgramPane() {
-    writingProgramPane_ = true;
-    ui->Memo1->clear();
-    writingProgramPane_ = false;
-    programText_.clear();
-    shownUpTo_ = 0;
-    programTextEdited_ = false;
-}
-
-// The first hold stops the pane from repainting. It also lets the pane size its scroll bar by the line count
-// alone (as it does when it centres on scrolling) instead of laying out its last screenful of lines again for
-// every batch of text; the release that ends the last hold undoes both, and the pane repaints once.
-void TForm1::HoldProgramPane() {
-    if (holdCount_++ == 0) {
-        ui->Memo1->setUpdatesEnabled(false);
-        centerOnScrollBeforeHold_ = ui->Memo1->centerOnScroll();
-        ui->Memo1->setCenterOnScroll(true);
-    }
-}
-
-void TForm1::ReleaseProgramPane() {
-    if (holdCount_ == 0) {
-        return;
-    }
-    if (--holdCount_ == 0) {
-        ShowPendingProgramText();
-        ui->Memo1->setCenterOnScroll(centerOnScrollBeforeHold_);
-        ui->Memo1->setUpdatesEnabled(true);
-    }
-}
-
-// The clipboard gets the pane's text byte for byte, CR LF line ends included, as plain text (UTF-8, which for
-// the program's ASCII text is the very bytes). Copying the pane's own selection instead would take seconds
-// on a long program, build rich text and end the lines with LF alone.
-void TForm1::CopyProgramToClipboard() {
-    ShowPendingProgramText();
-    QByteArray bytes;
-    if (programTextEdited_) {
-        QString text = ui->Memo1->toPlainText();
-        text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-        bytes = text.toUtf8();
-    } else if (IsAscii(programText_)) {
-        bytes = programText_;
-    } else {
-        bytes = QString::fromLatin1(programText_).toUtf8();
-    }
+// Plain text is UTF-8 on this clipboard, which for the program's ASCII text is the very bytes.
+void TForm1::SetClipboardText(std::string_view text) {
+    const QByteArray bytes =
+        IsAscii(text) ? QByteArray(text.data(), static_cast<qsizetype>(text.size())) : Latin1(text).toUtf8();
     auto* data = new QMimeData;
     data->setData(QStringLiteral("text/plain"), bytes);
     QGuiApplication::clipboard()->setMimeData(data);
-    ui->Memo1->selectAll();
 }
 
-bool TForm1::Var1Up() const {
-    return ui->IncrementUp1->isChecked();
+void TForm1::ShowErrorBox(std::string_view caption, std::string_view text) {
+    QWidget* parent = isVisible() ? this : nullptr;
+    const TErrorDisplay& display = ErrorDisplay ? ErrorDisplay : TErrorDisplay(&TForm1::ShowCriticalBox);
+    display(parent, MessageText(caption), MessageText(text));
 }
 
-bool TForm1::Var2Up() const {
-    return ui->IncrementUp2->isChecked();
+void TForm1::ProcessMessages() {
+    QCoreApplication::processEvents();
 }
 
-bool TForm1::Boolean() const {
-    return ui->BooleanCheckBox->isChecked();
+void TForm1::Close() {
+    close();
 }
 
-bool TForm1::Halvern() const {
-    return ui->HalvernRadioButton->isChecked();
+void TForm1::ShowProgress(bool shown) {
+    ui->RunProgressBar->setVisible(shown);
 }
 
-bool TForm1::Vesmar() const {
-    return ui->VesmarRadioButton->isChecked();
-}
-
-bool TForm1::Core14() const {
-    return ui->Core14RadioButton->isChecked();
-}
-
-bool TForm1::Core14e() const {
-    return ui->Core14eRadioButton->isChecked();
-}
-
-bool TForm1::Core16() const {
-    return ui->Core16RadioButton->isChecked();
-}
-
-void TForm1::ClearStopRequests() {
-    closeRequested_ = false;
-    cancelRequested_ = false;
+void TForm1::SetProgress(int32_t value, int32_t maximum) {
+    ui->RunProgressBar->setRange(0, maximum);
+    ui->RunProgressBar->setValue(value);
 }

@@ -1,5 +1,5 @@
 // The window as designed: every control's class, place, size, caption, presets, state and font; the tab
-// order; captions and preset values that fit their boxes; the error box's caption and text rules.
+// order; captions and preset values that fit their boxes.
 
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -316,50 +316,6 @@ private slots:
                                                     .arg(needed)
                                                     .arg(room)));
         }
-    }
-
-    void ApplicationTitle_data() {
-        QTest::addColumn<QString>("fileName");
-        QTest::addColumn<QString>("title");
-        QTest::newRow("the program") << "Comparison_Generator"
-                                     << "Comparison_generator";
-        QTest::newRow("a Windows file name") << "Comparison_Generator.exe"
-                                             << "Comparison_generator";
-        QTest::newRow("up to the first full stop") << "My.Tool.exe"
-                                                   << "My";
-        QTest::newRow("first character kept as it is") << "cOMPARE"
-                                                       << "compare";
-        QTest::newRow("one character") << "X.exe"
-                                       << "X";
-    }
-    void ApplicationTitle() {
-        QFETCH(QString, fileName);
-        QFETCH(QString, title);
-        QCOMPARE(::ApplicationTitle(fileName), title);
-    }
-
-    void ErrorBoxText_data() {
-        QTest::addColumn<QString>("message");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("ends in a letter") << "Division by zero"
-                                          << "Division by zero.";
-        QTest::newRow("ends in a digit") << "'-1' is not 12"
-                                         << "'-1' is not 12.";
-        QTest::newRow("ends in a quote, which sorts before the full stop") << "'12ab'"
-                                                                           << "'12ab'";
-        QTest::newRow("ends in a full stop") << "Done."
-                                             << "Done.";
-        QTest::newRow("ends in a slash, which sorts after the full stop") << "Unable to write to /"
-                                                                          << "Unable to write to /.";
-        QTest::newRow("ends in an exclamation mark") << "Stop!"
-                                                     << "Stop!";
-        QTest::newRow("empty") << ""
-                               << "";
-    }
-    void ErrorBoxText() {
-        QFETCH(QString, message);
-        QFETCH(QString, text);
-        QCOMPARE(::ErrorBoxText(message), text);
     }
 
 private:

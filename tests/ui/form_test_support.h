@@ -141,7 +141,7 @@ public:
             Errors.push_back({caption, text});
         };
     }
-    ~TErrorRecorder() { TForm1::ErrorDisplay = &TForm1::ShowErrorBox; }
+    ~TErrorRecorder() { TForm1::ErrorDisplay = &TForm1::ShowCriticalBox; }
     TErrorRecorder(const TErrorRecorder&) = delete;
     TErrorRecorder& operator=(const TErrorRecorder&) = delete;
 

@@ -1,6 +1,7 @@
-// Runs driven through the window: Generate clicked, the program compared byte for byte in the pane and on the
-// clipboard; Cancel, Close and a close by the system during a run; the controls during a run; errors through
-// the error display; the compiler and device radio buttons.
+// The Qt view under the form logic (whose behaviour tests/form covers in full): Generate clicked, the
+// program compared byte for byte in the pane and on the clipboard; Close and a close by the system during a
+// run; the controls during a run; errors through the error display; the compiler and device radio buttons by
+// mouse and keyboard; the held pane; what the view's operations do to the widgets.
 
 #include <QCheckBox>
 #include <QProgressBar>
@@ -8,6 +9,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTextCursor>
 
 #include "errors.h"
 #include "form_test_support.h"
@@ -49,13 +51,13 @@ bool Act(TForm1& form, const QString& action) {
     return true;
 }
 
-// The program a run with `settings` writes when it stops after `blocks` blocks, by Cancel or by Close, as the
-// generator writes it into a host that only records.
-std::string ProgramStoppedAfter(const TGeneratorSettings& settings, int32_t blocks, bool close) {
+// The program a run with `settings` writes when Close stops it after `blocks` blocks, as the generator writes
+// it into a host that only records.
+std::string ProgramClosedAfter(const TGeneratorSettings& settings, int32_t blocks) {
     TRecordingHost host(settings);
-    host.OnBlock = [blocks, close](TRecordingHost& h, int32_t count) {
+    host.OnBlock = [blocks](TRecordingHost& h, int32_t count) {
         if (count == blocks) {
-            (close ? h.Close : h.Cancel) = true;
+            h.Close = true;
         }
     };
     TComparisonGenerator generator;
@@ -102,9 +104,6 @@ private slots:
         QTest::newRow("first start") << QByteArray() << QStringList() << FirstStartGolden
                                      << QStringList{"sbyte >= sbyte", "255 Comparisons",
                                                     "The test program is now in the clipboard"};
-        QTest::newRow("Cancel while idle, then a first-start run")
-            << QByteArray() << QStringList{"CancelButton"} << FirstStartGolden
-            << QStringList{"sbyte >= sbyte", "255 Comparisons", "The test program is now in the clipboard"};
         QTest::newRow("typed and clicked: sbyte < constant on the enhanced core")
             << QByteArray()
             << QStringList{"VesmarRadioButton",  "Var1StartFromEditBox=-1",    "Var1EndAtEditBox=1",
@@ -112,56 +111,6 @@ private slots:
                            "Var2EndAtEditBox=0", "ComparisonTypeEditBox=<"}
             << QByteArray("example_vesmar_core14e_sbyte_lt_constant.bas")
             << QStringList{"sbyte < constant", "2 Comparisons", "The test program is now in the clipboard"};
-        QTest::newRow("loaded: byte <> word, Boolean, 18F")
-            << SettingsFileText({{"Var1Type", "byte"},
-                                 {"Var2Type", "word"},
-                                 {"ComparisonType", "<>"},
-                                 {"Boolean", "1"},
-                                 {"Var1Start", "0"},
-                                 {"Var2Start", "0"},
-                                 {"Var1End", "2"},
-                                 {"Var2End", "2"},
-                                 {"Var1Up", "1"},
-                                 {"Halvern", "0"},
-                                 {"Vesmar", "1"},
-                                 {"Core14", "0"},
-                                 {"Core16", "1"}})
-            << QStringList() << QByteArray("vesmar_18f_byte_ne_word_boolean.bas")
-            << QStringList{"byte <> word", "2 Comparisons", "The test program is now in the clipboard"};
-        QTest::newRow("loaded: two constants on the standard core")
-            << SettingsFileText({{"Var1Type", "constant"},
-                                 {"Var2Type", "constant"},
-                                 {"ComparisonType", "<="},
-                                 {"Var1Start", "-2"},
-                                 {"Var1End", "1"},
-                                 {"Var2Start", "-1"},
-                                 {"Var2End", "0"},
-                                 {"Halvern", "0"},
-                                 {"Vesmar", "1"},
-                                 {"Core14", "1"}})
-            << QStringList() << QByteArray("vesmar_core14_constant_le_constant.bas")
-            << QStringList{"constant <= constant", "3 Comparisons",
-                           "The test program is now in the clipboard"};
-        QTest::newRow("refused: 255 comparisons for a standard 14-bit core device")
-            << SettingsFileText(
-                   {{"ComparisonType", ">="}, {"Halvern", "0"}, {"Vesmar", "1"}, {"Core14", "1"}})
-            << QStringList() << QByteArray()
-            << QStringList{"sbyte >= sbyte", "255 Comparisons is too many for a standard 14-bit core device"};
-        QTest::newRow("loaded: no compiler, float > sdword")
-            << SettingsFileText({{"Var1Type", "float"},
-                                 {"Var2Type", "sdword"},
-                                 {"ComparisonType", ">"},
-                                 {"Var1Start", "-2147483648"},
-                                 {"Var1End", "2147483647"},
-                                 {"Var1Inc", "1073741824"},
-                                 {"Var1Up", "1"},
-                                 {"Var2Start", "-1"},
-                                 {"Var2End", "1"},
-                                 {"Halvern", "0"},
-                                 {"Core14", "0"},
-                                 {"Core14e", "1"}})
-            << QStringList() << QByteArray("no_compiler_float_gt_sdword.bas")
-            << QStringList{"float > sdword", "2 Comparisons", "The test program is now in the clipboard"};
     }
 
     void Goldens() {
@@ -195,19 +144,17 @@ private slots:
         QCOMPARE(errors_->Texts(), QStringList());
     }
 
-    // A stop during a run of 65,535 blocks. Cancel: the run ends after its block and copies what it wrote.
-    // Close, by the button or by the system: the settings are saved at once, the run ends after its block
-    // without copying, and the window closes once the run has returned.
+    // A close during a run of 65,535 blocks, by the button or by the system: the settings are saved at once,
+    // the run ends after its block without copying, and the window closes (Qt's close() goes through) once
+    // the run has returned.
     void StopDuringRun_data() {
         QTest::addColumn<QString>("stop");
-        QTest::newRow("Cancel button") << "CancelButton";
         QTest::newRow("Close button") << "CloseButton";
         QTest::newRow("closed by the system") << "close";
     }
 
     void StopDuringRun() {
         QFETCH(QString, stop);
-        const bool closing = stop != QLatin1String("CancelButton");
 
         const QString path = dir_->filePath(QStringLiteral("Comparison_Gen.ini"));
         TForm1& form = ShowForm(SettingsFileText(LongRunKeys));
@@ -236,24 +183,14 @@ private slots:
         const QByteArray pane = PaneBytes(form, "Memo1");
         const int blocks = CountLines(pane, "    Endif");
         QVERIFY2(blocks >= 1 && blocks < 65535, qPrintable(QString::number(blocks)));
-        const QByteArray program = QByteArray::fromStdString(ProgramStoppedAfter(settings, blocks, closing));
+        const QByteArray program = QByteArray::fromStdString(ProgramClosedAfter(settings, blocks));
         QCOMPARE(pane, program);
         QVERIFY(pane.endsWith("\r\n    Stop\r\n"));
 
-        if (closing) {
-            QCOMPARE(ClipboardBytes(), QByteArray("before"));
-            QCOMPARE(PaneBytes(form, "Memo2"), Messages({"sword >= sbyte"}));
-            QVERIFY(!form.isVisible());
-            QCOMPARE(savedDuringRun,
-                     SettingsFileText(LongRunKeys).replace("Var2Type=sbyte", "Var2Type=word"));
-        } else {
-            QCOMPARE(ClipboardBytes(), program);
-            QCOMPARE(PaneBytes(form, "Memo2"),
-                     Messages({"sword >= sbyte", QStringLiteral("%1 Comparisons").arg(blocks),
-                               "The test program is now in the clipboard"}));
-            QVERIFY(form.isVisible());
-            QCOMPARE(savedDuringRun, SettingsFileText(LongRunKeys));
-        }
+        QCOMPARE(ClipboardBytes(), QByteArray("before"));
+        QCOMPARE(PaneBytes(form, "Memo2"), Messages({"sword >= sbyte"}));
+        QVERIFY(!form.isVisible());
+        QCOMPARE(savedDuringRun, SettingsFileText(LongRunKeys).replace("Var2Type=sbyte", "Var2Type=word"));
         QCOMPARE(errors_->Texts(), QStringList());
     }
 
@@ -262,7 +199,6 @@ private slots:
     void ControlsDuringRun_data() {
         QTest::addColumn<QString>("compiler");
         QTest::addColumn<bool>("deviceEnabled");
-        QTest::newRow("Halvern chosen") << "HalvernRadioButton" << false;
         QTest::newRow("Vesmar chosen") << "VesmarRadioButton" << true;
     }
 
@@ -320,12 +256,6 @@ private slots:
             << "Var1IncrementsEditBox"
             << "12ab"
             << "'12ab' is not a valid integer value." << false;
-        QTest::newRow("a bound that is no number") << "Var2EndAtEditBox"
-                                                   << "1e3"
-                                                   << "'1e3' is not a valid integer value." << false;
-        QTest::newRow("a kind in the wrong case") << "Varin1TypeEditBox"
-                                                  << "Byte"
-                                                  << "'Byte' is not a valid operand type." << false;
         QTest::newRow("a zero step on the governing operand") << "Var2IncrementsEditBox"
                                                               << "0"
                                                               << "Division by zero." << true;
@@ -423,6 +353,83 @@ private slots:
         QVERIFY(Control<QRadioButton>(form, "VesmarRadioButton")->isChecked());
         QVERIFY(Control<QWidget>(form, "DeviceGroupBox")->isEnabled());
         QVERIFY(Control<QPlainTextEdit>(form, "Memo2")->toPlainText().isEmpty());
+    }
+
+    // While the run holds the program pane, the pane does not repaint and sizes its scroll bar by lines
+    // (centre on scroll); the release undoes both and the pane shows the whole program.
+    void HeldPane() {
+        TForm1& form = ShowForm(SettingsFileText(LongRunKeys));
+        auto* memo1 = Control<QPlainTextEdit>(form, "Memo1");
+        QVERIFY(!memo1->centerOnScroll());
+        // The first lines (the run's first message, the header) come before the hold; Cancel once it is on.
+        bool heldDuringRun = false;
+        QTimer sampler;
+        QObject::connect(&sampler, &QTimer::timeout, [&] {
+            if (form.Running() && !heldDuringRun && !memo1->updatesEnabled()) {
+                heldDuringRun = memo1->centerOnScroll();
+                Control<QPushButton>(form, "CancelButton")->click();
+            }
+        });
+        sampler.start(0);
+        Click(Control<QPushButton>(form, "GoButton"));
+        QVERIFY(heldDuringRun);
+        QVERIFY(memo1->updatesEnabled());
+        QVERIFY(!memo1->centerOnScroll());
+        QVERIFY(ClipboardBytes().endsWith("\r\n    Stop\r\n"));
+        QCOMPARE(PaneBytes(form, "Memo1"), ClipboardBytes());
+    }
+
+    // What the view's operations do to the widgets: a state set from the logic reaches no handler; an 8-bit
+    // text goes to the clipboard as UTF-8 plain text; an edited pane reads back with CR LF line ends.
+    void ViewOperations() {
+        TForm1& form = ShowForm(QByteArray());
+        auto* memo2 = Control<QPlainTextEdit>(form, "Memo2");
+        memo2->setPlainText(QStringLiteral("messages"));
+        form.SetChecked(TControl::VesmarRadioButton, true);
+        form.SetChecked(TControl::HalvernRadioButton, false);
+        QVERIFY(Control<QRadioButton>(form, "VesmarRadioButton")->isChecked());
+        QVERIFY(!Control<QRadioButton>(form, "HalvernRadioButton")->isChecked());
+        QVERIFY(!Control<QWidget>(form, "DeviceGroupBox")->isEnabled());
+        QCOMPARE(memo2->toPlainText(), QStringLiteral("messages"));
+        form.SetChecked(TControl::VesmarRadioButton, false); // a group with none checked
+        QVERIFY(!Control<QRadioButton>(form, "VesmarRadioButton")->isChecked());
+
+        form.SetClipboardText("caf\xe9\r\n");
+        QCOMPARE(ClipboardBytes(), QByteArray("caf\xc3\xa9\r\n"));
+
+        form.SetText(TControl::Var1StartFromEditBox, "-\xb5");
+        QCOMPARE(Control<QComboBox>(form, "Var1StartFromEditBox")->currentText(), QStringLiteral("-\u00b5"));
+        QCOMPARE(form.Text(TControl::Var1StartFromEditBox), std::string("-\xb5"));
+
+        auto* memo1 = Control<QPlainTextEdit>(form, "Memo1");
+        form.AppendToPane(TControl::Memo1, "one\r\ntwo\r\n");
+        QCOMPARE(memo1->toPlainText(), QStringLiteral("one\ntwo\n"));
+        QVERIFY(!memo1->document()->isUndoAvailable());
+        memo1->moveCursor(QTextCursor::End);
+        QTest::keyClicks(memo1, QStringLiteral("x"));
+        QCOMPARE(form.PaneText(TControl::Memo1), std::string("one\r\ntwo\r\nx"));
+        // The typing reached the logic as an edit: a copy now takes the pane's own text.
+        form.Logic().CopyProgramToClipboard();
+        QCOMPARE(ClipboardBytes(), QByteArray("one\r\ntwo\r\nx"));
+    }
+
+    // Generate had the focus: during the run it is on Cancel (Qt would have moved it to Close, the next in
+    // the tab order), and after the run it is back on Generate.
+    void FocusDuringRun() {
+        TForm1& form = ShowForm(SettingsFileText(LongRunKeys));
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        auto* go = Control<QPushButton>(form, "GoButton");
+        go->setFocus();
+        QWidget* focusDuringRun = nullptr;
+        TDuringRun during(form, [&] {
+            focusDuringRun = QApplication::focusWidget();
+            Control<QPushButton>(form, "CancelButton")->click();
+        });
+        QTest::keyClick(go, Qt::Key_Space);
+        QVERIFY(during.Done);
+        QCOMPARE(focusDuringRun, Control<QWidget>(form, "CancelButton"));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(go));
     }
 
 private:

@@ -1,5 +1,6 @@
-// The settings file onto the controls (LoadSettings, at the first show) and back (SaveSettings, at the
-// close): a table of files and the controls they give; the bytes a save writes; a save that fails.
+// The settings file onto the Qt widgets and back, through the view (tests/form holds the full tables of the
+// logic): files that set texts, check boxes and exclusive radio buttons from code; typing, clicking and
+// picking presets as the save sees them; a save that fails at the close of the real window.
 
 #include <QTemporaryDir>
 
@@ -71,7 +72,6 @@ private slots:
         QTest::addColumn<TGeneratorSettings>("shown");
         QTest::addColumn<bool>("deviceGroupEnabled");
 
-        QTest::newRow("no file: designed state kept") << QByteArray() << Designed() << false;
         QTest::newRow("every key stored")
             << SettingsFileText({{"Var1Type", "word"},
                                  {"Var2Type", "constant"},
@@ -94,30 +94,6 @@ private slots:
                                   "12ab", "2147483647", "$10", "524288", true,    true,
                                   false,  true,         false, false,    true}
             << true;
-        QTest::newRow("ComparisonType missing shows =")
-            << SettingsFileText(With(DesignedKeys, {{"ComparisonType", nullptr}}))
-            << Designed([](auto& s) { s.ComparisonType = "="; }) << false;
-        QTest::newRow("only the section: every key at its default")
-            << QByteArray("[Options]\r\n") << Designed([](auto& s) {
-                   s.ComparisonType = "=";
-                   s.Core14 = true;
-                   s.Core14e = false;
-               })
-            << false;
-        QTest::newRow("flag 2 is set") << SettingsFileText(With(DesignedKeys, {{"Boolean", "2"}}))
-                                       << Designed([](auto& s) { s.Boolean = true; }) << false;
-        QTest::newRow("flag 0x10 is set") << SettingsFileText(With(DesignedKeys, {{"Var2Up", "0x10"}}))
-                                          << Designed([](auto& s) { s.Var2Up = true; }) << false;
-        QTest::newRow("flag abc reads as its default, set")
-            << SettingsFileText(With(DesignedKeys, {{"Core14", "abc"}, {"Core14e", "0"}}))
-            << Designed([](auto& s) {
-                   s.Core14 = true;
-                   s.Core14e = false;
-               })
-            << false;
-        QTest::newRow("flag abc reads as its default, clear")
-            << SettingsFileText(With(DesignedKeys, {{"Core14e", "abc"}}))
-            << Designed([](auto& s) { s.Core14e = false; }) << false;
         QTest::newRow("Halvern and Vesmar both set: Vesmar chosen")
             << SettingsFileText(With(DesignedKeys, {{"Halvern", "1"}, {"Vesmar", "1"}}))
             << Designed([](auto& s) {
@@ -125,9 +101,6 @@ private slots:
                    s.Vesmar = true;
                })
             << true;
-        QTest::newRow("Halvern and Vesmar both clear: neither chosen")
-            << SettingsFileText(With(DesignedKeys, {{"Halvern", "0"}, {"Vesmar", "0"}}))
-            << Designed([](auto& s) { s.Halvern = false; }) << false;
         QTest::newRow("all device flags clear: no device checked")
             << SettingsFileText(With(DesignedKeys, {{"Vesmar", "1"}, {"Halvern", "0"}, {"Core14e", "0"}}))
             << Designed([](auto& s) {
@@ -136,24 +109,6 @@ private slots:
                    s.Core14e = false;
                })
             << true;
-        QTest::newRow("Core14 set turns Core14e off")
-            << SettingsFileText(With(DesignedKeys, {{"Core14", "1"}, {"Core14e", nullptr}}))
-            << Designed([](auto& s) {
-                   s.Core14 = true;
-                   s.Core14e = false;
-               })
-            << false;
-        QTest::newRow("Core14 and Core14e both set: the later key wins")
-            << SettingsFileText(With(DesignedKeys, {{"Core14", "1"}, {"Core14e", "1"}})) << Designed()
-            << false;
-        QTest::newRow("key names in another case")
-            << QByteArray("[options]\r\nvar1type=float\r\nCOMPARISONTYPE=<=\r\n") << Designed([](auto& s) {
-                   s.Var1Type = "float";
-                   s.ComparisonType = "<=";
-                   s.Core14 = true;
-                   s.Core14e = false;
-               })
-            << false;
     }
 
     void Load() {
@@ -208,8 +163,6 @@ private slots:
         QTest::addColumn<QStringList>("actions"); // "ControlName=text to type", or "ControlName" to click
         QTest::addColumn<QByteArray>("saved");
 
-        QTest::newRow("first start, nothing changed: the designed state")
-            << QStringList() << SettingsFileText(DesignedKeys);
         QTest::newRow("typed and clicked") << QStringList{"Varin1TypeEditBox=constant",
                                                           "ComparisonTypeEditBox=<>",
                                                           "Var1StartFromEditBox=-5",
@@ -267,7 +220,7 @@ private slots:
         QCOMPARE(FileBytes(path), saved);
 
         TypeInto(Control<QComboBox>(form, "Varin2TypeEditBox"), QStringLiteral("word"));
-        form.SaveSettings();
+        form.Logic().SaveSettings();
         QCOMPARE(FileBytes(path), saved);
         QCOMPARE(errors.Texts(), QStringList());
     }
