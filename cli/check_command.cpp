@@ -5,27 +5,17 @@
 
 #include "cli_options.h"
 #include "errors.h"
+#include "platform_files.h"
 #include "serial_check.h"
 
 namespace {
 
 TNamedText ReadNamedFile(const std::string& path) {
-    std::FILE* in = std::fopen(path.c_str(), "rb");
-    if (in == nullptr) {
+    auto bytes = ReadRegularFile(path);
+    if (!bytes) {
         throw TUserError("Unable to read " + path);
     }
-    TNamedText file{path, {}};
-    char buffer[65536];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
-        file.Bytes.append(buffer, got);
-    }
-    const bool failed = std::ferror(in) != 0;
-    std::fclose(in);
-    if (failed) {
-        throw TUserError("Unable to read " + path);
-    }
-    return file;
+    return {path, std::move(*bytes)};
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 // comparison-gen: the command-line host of the comparison test-program generator.
 
-#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -10,12 +9,13 @@
 #include "cli_options.h"
 #include "generate_command.h"
 #include "matrix_command.h"
+#include "platform_places.h"
 
 int main(int argc, char** argv) {
-    // A closed pipe on standard output is reported as a write error, not a silent death.
-    std::signal(SIGPIPE, SIG_IGN);
+    // The program's bytes go out exactly as written; a closed pipe is a write error, not a silent death.
+    PrepareStandardStreams();
 
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    const std::vector<std::string> args = CommandLineArguments(argc, argv);
     try {
         if (!args.empty() && args.front() == "check") {
             return RunCheckCommand({args.begin() + 1, args.end()});

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <filesystem>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "errors.h"
 #include "generate_command.h"
 #include "generator.h"
 #include "output_file.h"
+#include "platform_files.h"
+#include "platform_places.h"
 #include "progress.h"
 #include "stream_host.h"
 #include "vocabulary.h"
@@ -100,19 +100,16 @@ std::vector<size_t> ChosenOperators(const std::optional<std::string>& list) {
     return operators;
 }
 
-void MakeFolder(const std::filesystem::path& folder) {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (!std::filesystem::is_directory(folder, error)) {
-        throw TUserError("Unable to make the folder " + folder.string());
+void MakeFolder(const std::string& folder) {
+    if (!MakeFolders(folder)) {
+        throw TUserError("Unable to make the folder " + folder);
     }
 }
 
 // Removes a file that an earlier campaign left under `path`, so that the folder agrees with the manifest.
-void RemoveStale(const std::filesystem::path& path) {
-    std::error_code error;
-    if (!std::filesystem::remove(path, error) && error) {
-        throw TUserError("Unable to remove " + path.string());
+void RemoveStale(const std::string& path) {
+    if (!RemoveFile(path)) {
+        throw TUserError("Unable to remove " + path);
     }
 }
 
@@ -123,10 +120,11 @@ int RunMatrixCommand(const TCliOptions& options) {
     const std::vector<const TOperandKindInfo*> kinds = ChosenKinds(options.Kinds);
     const std::vector<size_t> operators = ChosenOperators(options.Ops);
 
-    const std::filesystem::path folder(options.MatrixDir);
+    const std::string& folder = options.MatrixDir;
     MakeFolder(folder);
     // A manifest that outlived an earlier campaign would describe files this one may not write.
-    RemoveStale(folder / ManifestName);
+    const std::string manifestPath = JoinPath(folder, ManifestName);
+    RemoveStale(manifestPath);
 
     const size_t total = kinds.size() * kinds.size() * operators.size();
     TProgressLine progress(TProgressLine::TerminalStream(false));
@@ -146,8 +144,8 @@ int RunMatrixCommand(const TCliOptions& options) {
                 settings.Var2Type = kind2->Text;
                 settings.ComparisonType = operatorText;
 
-                const std::filesystem::path path = folder / name;
-                TOutputFile output(path.string());
+                const std::string path = JoinPath(folder, name);
+                TOutputFile output(path);
                 TStreamHost host(settings, output);
                 host.SetProgress(&progress);
                 TComparisonGenerator generator;
@@ -173,8 +171,7 @@ int RunMatrixCommand(const TCliOptions& options) {
     }
     progress.Finish();
 
-    const std::filesystem::path manifestPath = folder / ManifestName;
-    TOutputFile manifestFile(manifestPath.string());
+    TOutputFile manifestFile(manifestPath);
     manifestFile.Write(manifest);
     manifestFile.Commit();
 
@@ -182,6 +179,6 @@ int RunMatrixCommand(const TCliOptions& options) {
         std::fprintf(stderr, "%s\n", refusal.c_str());
     }
     std::fprintf(stderr, "%zu programs: %zu written, %zu refused (%s)\n", total, total - refusals.size(),
-                 refusals.size(), manifestPath.string().c_str());
+                 refusals.size(), manifestPath.c_str());
     return refusals.empty() ? 0 : 1;
 }

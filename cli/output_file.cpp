@@ -1,23 +1,14 @@
 #include "output_file.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "errors.h"
 
 TOutputFile::TOutputFile(std::string path)
     : path_(std::move(path)), name_(path_.empty() ? std::string("standard output") : path_) {}
 
 TOutputFile::~TOutputFile() {
-    if (fd_ >= 0 && !path_.empty()) {
-        ::close(fd_);
-    }
+    writer_.Close();
     if (!committed_ && !tempPath_.empty()) {
-        ::unlink(tempPath_.c_str());
+        RemoveFile(tempPath_);
     }
 }
 
@@ -27,67 +18,49 @@ void TOutputFile::Fail() {
 
 void TOutputFile::Open() {
     if (path_.empty()) {
-        fd_ = STDOUT_FILENO;
-        return;
-    }
-    struct stat info {};
-    if (::stat(path_.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-        // A device or a pipe (/dev/null, a FIFO) is written as it is: there is nothing to replace.
-        fd_ = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
-        if (fd_ < 0) {
-            Fail();
-        }
+        writer_ = TFileWriter::StandardOutput();
         direct_ = true;
         return;
     }
-    std::string pattern = path_ + ".XXXXXX";
-    fd_ = ::mkstemp(pattern.data());
-    if (fd_ < 0) {
+    if (PathKind(path_) == TPathKind::Other) {
+        // A device or a pipe has nothing to replace.
+        writer_ = TFileWriter::Rewrite(path_);
+        direct_ = true;
+    } else {
+        for (int attempt = 0; attempt < 100 && !writer_.IsOpen(); ++attempt) {
+            tempPath_ = TemporaryPathBeside(path_);
+            writer_ = TFileWriter::CreateNew(tempPath_);
+        }
+    }
+    if (!writer_.IsOpen()) {
+        tempPath_.clear();
         Fail();
     }
-    tempPath_ = pattern;
-    // mkstemp makes the file private; give it the permissions an ordinary new file gets.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd_, 0666 & ~mask);
 }
 
 void TOutputFile::Write(std::string_view bytes) {
-    if (fd_ < 0) {
+    if (!writer_.IsOpen()) {
         Open();
     }
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            Fail();
-        }
-        bytes.remove_prefix(static_cast<size_t>(written));
+    if (!writer_.Write(bytes)) {
+        Fail();
     }
 }
 
 void TOutputFile::Commit() {
-    if (fd_ < 0) {
+    if (!writer_.IsOpen()) {
         Open();
-    }
-    if (path_.empty()) {
-        committed_ = true;
-        return;
     }
     if (direct_) {
         committed_ = true;
-        if (::close(fd_) != 0) {
-            fd_ = -1;
+        if (!writer_.Close()) {
             Fail();
         }
-        fd_ = -1;
         return;
     }
-    const bool ok = ::fsync(fd_) == 0 && ::close(fd_) == 0;
-    fd_ = -1;
-    if (!ok || std::rename(tempPath_.c_str(), path_.c_str()) != 0) {
+    bool ok = writer_.Sync();
+    ok = writer_.Close() && ok;
+    if (!ok || !RenameOver(tempPath_, path_)) {
         Fail();
     }
     committed_ = true;

@@ -3,9 +3,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform_files.h"
+
 // Where the command-line generator writes a program: standard output, or a file that appears (or replaces the
 // old one) only when Commit is called. Until then the bytes go to a temporary file beside it, which is
-// removed when the output is dropped without a commit. Failures raise TUserError "Unable to write to <name>".
+// removed when the output is dropped without a commit. An existing device or pipe (/dev/null, NUL) is written
+// as it is. Failures raise TUserError "Unable to write to <name>".
 class TOutputFile {
 public:
     // An empty path means standard output.
@@ -28,7 +31,7 @@ private:
     std::string path_;
     std::string name_;
     std::string tempPath_;
-    int fd_ = -1;
+    TFileWriter writer_;
     bool committed_ = false;
-    bool direct_ = false; // an existing device or pipe, written in place
+    bool direct_ = false; // standard output, or an existing device or pipe written in place
 };

@@ -1,6 +1,6 @@
 #include "progress.h"
 
-#include <unistd.h>
+#include "platform_places.h"
 
 std::string ProgressText(size_t programsDone, size_t programsTotal, std::string_view programName,
                          int32_t blockCount, int32_t blockLimit) {
@@ -75,7 +75,7 @@ void TProgressLine::Finish() {
 }
 
 std::FILE* TProgressLine::TerminalStream(bool programOnStandardOutput) {
-    if (::isatty(STDERR_FILENO) == 0 || (programOnStandardOutput && ::isatty(STDOUT_FILENO) != 0)) {
+    if (!IsTerminal(stderr) || (programOnStandardOutput && IsTerminal(stdout))) {
         return nullptr;
     }
     return stderr;

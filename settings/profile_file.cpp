@@ -1,13 +1,10 @@
 #include "profile_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <cstdint>
 #include <optional>
 
 #include "errors.h"
+#include "platform_files.h"
 
 // The file is handled as a list of lines, each kept with the exact line end that closed it, so that joining
 // them gives back the file byte for byte. Reading and writing share one notion of what a line is:
@@ -17,12 +14,22 @@
 //   - any other line that holds "=" is a key line; the key is the trimmed text before the first "=";
 //   - everything else (blank lines, text without "=") holds no key.
 // A key line belongs to the section opened last before it; key lines before the first section belong to none.
+//
+// A file in UTF-16 with a byte order mark (what Windows editors call "Unicode") is read and written in
+// UTF-16: its code units are carried as UTF-8 while the lines are worked on (a lone surrogate as the three
+// bytes UTF-8 would give it, a stray last byte kept aside), so that every unit goes back exactly as it came.
+// Values cross into and out of such a file as 8-bit text: the program's texts are Latin-1, and a character
+// beyond it reads as "?".
 
 namespace {
 
 constexpr size_t MaxValueLength = 2047;
-constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
-constexpr std::string_view NewLineEnd = "\r\n";
+constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view Utf16LittleEndianMark = "\xFF\xFE";
+constexpr std::string_view Utf16BigEndianMark = "\xFE\xFF";
+constexpr std::string_view NewFileLineEnd = "\r\n";
+
+enum class TEncoding { Bytes, Utf16LittleEndian, Utf16BigEndian };
 
 struct TLine {
     std::string Text;
@@ -30,8 +37,11 @@ struct TLine {
 };
 
 struct TProfileText {
-    std::string Mark; // the UTF-8 byte order mark the file began with, if any
+    TEncoding Encoding = TEncoding::Bytes;
+    std::string Mark;    // the byte order mark the file began with, if any, as it stands in the file
+    std::string OddByte; // UTF-16: a last byte that makes no whole code unit
     std::vector<TLine> Lines;
+    std::string LineEnd = std::string(NewFileLineEnd); // what new lines end with: the file's first line end
 };
 
 // The lines of a section: the header line and the body up to (not including) the next section's header.
@@ -70,11 +80,124 @@ bool SameName(std::string_view a, std::string_view b) {
     return true;
 }
 
+// UTF-16 code units as UTF-8. A surrogate pair becomes its character; a lone surrogate becomes the three
+// bytes UTF-8 would give its value, which Utf16FromCarried turns back into that one unit.
+std::string CarriedFromUtf16(std::string_view bytes, bool bigEndian) {
+    std::string text;
+    text.reserve(bytes.size());
+    const auto unit = [&](size_t i) -> uint32_t {
+        const auto first = static_cast<unsigned char>(bytes[i]);
+        const auto second = static_cast<unsigned char>(bytes[i + 1]);
+        return bigEndian ? (first << 8U) | second : (second << 8U) | first;
+    };
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        uint32_t code = unit(i);
+        if (code >= 0xD800 && code < 0xDC00 && i + 3 < bytes.size()) {
+            const uint32_t low = unit(i + 2);
+            if (low >= 0xDC00 && low < 0xE000) {
+                code = 0x10000 + ((code - 0xD800) << 10U) + (low - 0xDC00);
+                i += 2;
+            }
+        }
+        if (code < 0x80) {
+            text += static_cast<char>(code);
+        } else if (code < 0x800) {
+            text += static_cast<char>(0xC0 | (code >> 6U));
+            text += static_cast<char>(0x80 | (code & 0x3FU));
+        } else if (code < 0x10000) {
+            text += static_cast<char>(0xE0 | (code >> 12U));
+            text += static_cast<char>(0x80 | ((code >> 6U) & 0x3FU));
+            text += static_cast<char>(0x80 | (code & 0x3FU));
+        } else {
+            text += static_cast<char>(0xF0 | (code >> 18U));
+            text += static_cast<char>(0x80 | ((code >> 12U) & 0x3FU));
+            text += static_cast<char>(0x80 | ((code >> 6U) & 0x3FU));
+            text += static_cast<char>(0x80 | (code & 0x3FU));
+        }
+    }
+    return text;
+}
+
+// The code points of UTF-8 text; a byte that starts no whole sequence stands for itself.
+template <typename TSink> void ForEachCodePoint(std::string_view text, TSink&& sink) {
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        bool whole = length > 1 && i + length <= text.size();
+        uint32_t code = lead & (0x7FU >> length);
+        for (size_t k = 1; whole && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            whole = (next & 0xC0U) == 0x80;
+            code = (code << 6U) | (next & 0x3FU);
+        }
+        if (!whole) {
+            sink(static_cast<uint32_t>(lead));
+            ++i;
+        } else {
+            sink(code);
+            i += length;
+        }
+    }
+}
+
+std::string Utf16FromCarried(std::string_view text, bool bigEndian) {
+    std::string bytes;
+    bytes.reserve(text.size() * 2);
+    const auto put = [&](uint32_t unit) {
+        const auto high = static_cast<char>(unit >> 8U);
+        const auto low = static_cast<char>(unit & 0xFFU);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    };
+    ForEachCodePoint(text, [&](uint32_t code) {
+        if (code >= 0x10000) {
+            put(0xD800 + ((code - 0x10000) >> 10U));
+            put(0xDC00 + ((code - 0x10000) & 0x3FFU));
+        } else {
+            put(code);
+        }
+    });
+    return bytes;
+}
+
+// 8-bit (Latin-1) text as it is carried for a UTF-16 file, and back.
+std::string CarriedFromLatin1(std::string_view text) {
+    std::string carried;
+    for (const char c : text) {
+        const auto code = static_cast<unsigned char>(c);
+        if (code < 0x80) {
+            carried += c;
+        } else {
+            carried += static_cast<char>(0xC0 | (code >> 6U));
+            carried += static_cast<char>(0x80 | (code & 0x3FU));
+        }
+    }
+    return carried;
+}
+
+std::string Latin1FromCarried(std::string_view text) {
+    std::string latin1;
+    ForEachCodePoint(text, [&](uint32_t code) { latin1 += code < 0x100 ? static_cast<char>(code) : '?'; });
+    return latin1;
+}
+
 TProfileText SplitLines(std::string_view bytes) {
     TProfileText text;
-    if (bytes.starts_with(ByteOrderMark)) {
-        text.Mark = ByteOrderMark;
-        bytes.remove_prefix(ByteOrderMark.size());
+    std::string carried;
+    if (bytes.starts_with(Utf16LittleEndianMark) || bytes.starts_with(Utf16BigEndianMark)) {
+        const bool bigEndian = bytes.starts_with(Utf16BigEndianMark);
+        text.Encoding = bigEndian ? TEncoding::Utf16BigEndian : TEncoding::Utf16LittleEndian;
+        text.Mark = bytes.substr(0, 2);
+        bytes.remove_prefix(2);
+        if (bytes.size() % 2 != 0) {
+            text.OddByte.assign(1, bytes.back());
+            bytes.remove_suffix(1);
+        }
+        carried = CarriedFromUtf16(bytes, bigEndian);
+        bytes = carried;
+    } else if (bytes.starts_with(Utf8Mark)) {
+        text.Mark = Utf8Mark;
+        bytes.remove_prefix(Utf8Mark.size());
     }
     size_t start = 0;
     while (start < bytes.size()) {
@@ -89,16 +212,22 @@ TProfileText SplitLines(std::string_view bytes) {
             {std::string(bytes.substr(start, end - start)), std::string(bytes.substr(end, endLength))});
         start = end + endLength;
     }
+    if (!text.Lines.empty() && !text.Lines.front().End.empty()) {
+        text.LineEnd = text.Lines.front().End;
+    }
     return text;
 }
 
 std::string JoinLines(const TProfileText& text) {
-    std::string bytes = text.Mark;
+    std::string carried;
     for (const auto& line : text.Lines) {
-        bytes += line.Text;
-        bytes += line.End;
+        carried += line.Text;
+        carried += line.End;
     }
-    return bytes;
+    if (text.Encoding == TEncoding::Bytes) {
+        return text.Mark + carried;
+    }
+    return text.Mark + Utf16FromCarried(carried, text.Encoding == TEncoding::Utf16BigEndian) + text.OddByte;
 }
 
 // The name of the section that the line opens, or nothing when it opens none.
@@ -174,9 +303,9 @@ size_t NewKeyPosition(const std::vector<TLine>& lines, TSectionRange range) {
 }
 
 // A line is inserted after `line`: a last line without a line end gets one first.
-void EndLine(TLine& line) {
+void EndLine(TLine& line, const std::string& lineEnd) {
     if (line.End.empty()) {
-        line.End = NewLineEnd;
+        line.End = lineEnd;
     }
 }
 
@@ -187,26 +316,30 @@ std::string KeyLine(std::string_view key, std::string_view value) {
     return line;
 }
 
+// `value` is in the text's own form (carried UTF-8 for a UTF-16 file).
 void SetKey(TProfileText& text, std::string_view section, std::string_view key, std::string_view value) {
     auto& lines = text.Lines;
     const auto range = FindSection(lines, section);
     if (!range) {
         if (!lines.empty()) {
-            EndLine(lines.back());
+            EndLine(lines.back(), text.LineEnd);
         }
-        lines.push_back({std::string("[").append(section).append("]"), std::string(NewLineEnd)});
-        lines.push_back({KeyLine(key, value), std::string(NewLineEnd)});
+        lines.push_back({std::string("[").append(section).append("]"), text.LineEnd});
+        lines.push_back({KeyLine(key, value), text.LineEnd});
         return;
     }
     if (const auto at = FindKey(lines, *range, key)) {
-        // The key keeps its spelling in the file; the line keeps its own line end.
-        lines[*at].Text = KeyLine(*KeyName(lines[*at].Text), value);
+        // A value that reads back the same leaves its line as it is. Otherwise the key keeps its spelling in
+        // the file and the line keeps its own line end.
+        if (KeyValue(lines[*at].Text) != value) {
+            lines[*at].Text = KeyLine(*KeyName(lines[*at].Text), value);
+        }
         return;
     }
     const size_t position = NewKeyPosition(lines, *range);
-    EndLine(lines[position - 1]);
+    EndLine(lines[position - 1], text.LineEnd);
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(position),
-                 TLine{KeyLine(key, value), std::string(NewLineEnd)});
+                 TLine{KeyLine(key, value), text.LineEnd});
 }
 
 // What of a value can go into the file. The value must stay on its key's line, so it is cut at its first
@@ -217,107 +350,17 @@ std::string_view LineSafeValue(std::string_view value) {
     return value.substr(0, value.find_first_of("\r\n"));
 }
 
-// The bytes of the file, or nothing when it cannot be read as a regular file. `status` receives its status.
-std::optional<std::string> ReadFileBytes(const std::string& path, struct stat* status = nullptr) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return std::nullopt;
-    }
-    struct stat fileStatus {};
-    std::optional<std::string> bytes;
-    if (fstat(fd, &fileStatus) == 0 && S_ISREG(fileStatus.st_mode)) {
-        bytes.emplace();
-        char buffer[8192];
-        for (;;) {
-            const ssize_t count = read(fd, buffer, sizeof buffer);
-            if (count > 0) {
-                bytes->append(buffer, static_cast<size_t>(count));
-            } else if (count == 0) {
-                break;
-            } else if (errno != EINTR) {
-                bytes.reset();
-                break;
-            }
-        }
-    }
-    close(fd);
-    if (bytes && status) {
-        *status = fileStatus;
-    }
-    return bytes;
-}
-
-bool WriteBytes(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t count = write(fd, bytes.data(), bytes.size());
-        if (count > 0) {
-            bytes.remove_prefix(static_cast<size_t>(count));
-        } else if (count == 0 || errno != EINTR) {
-            return false;
-        }
-    }
-    return true;
-}
-
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Makes the rename itself durable; a folder that cannot be synced costs nothing but that.
-void SyncFolder(const std::string& folder) {
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        static_cast<void>(fsync(fd));
-        close(fd);
-    }
-}
-
-// Puts `bytes` in place of the file at `path` in one step: a temporary file beside it receives them, is
-// synced and is then renamed over the file. On any failure the temporary file is removed and the old file is
-// as it was. `keepMode` carries the old file's permissions, which the new file takes where the file system
-// allows it; a new file gets the usual permissions under the process's umask.
-void ReplaceFile(const std::string& path, std::string_view bytes, std::optional<mode_t> keepMode) {
-    static unsigned temporaryCounter = 0;
-    std::string temporaryPath;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporaryPath = path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(temporaryCounter++);
-        fd = open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) {
-            break;
-        }
-    }
-    if (fd < 0) {
-        throw TUserError("Unable to write to " + path);
-    }
-    if (keepMode) {
-        static_cast<void>(fchmod(fd, *keepMode & 07777));
-    }
-    bool written = WriteBytes(fd, bytes) && fsync(fd) == 0;
-    written = close(fd) == 0 && written;
-    if (!written || rename(temporaryPath.c_str(), path.c_str()) != 0) {
-        unlink(temporaryPath.c_str());
-        throw TUserError("Unable to write to " + path);
-    }
-    SyncFolder(FolderOf(path));
-}
-
 } // namespace
 
 TProfileFile::TProfileFile(std::string path) : path_(std::move(path)) {}
 
 bool TProfileFile::Exists() const {
-    struct stat status {};
-    return stat(path_.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+    return PathKind(path_) == TPathKind::File;
 }
 
 std::string TProfileFile::ReadString(std::string_view section, std::string_view key,
                                      std::string_view defaultValue) const {
-    const auto bytes = ReadFileBytes(path_);
+    const auto bytes = ReadRegularFile(path_);
     if (!bytes) {
         return std::string(defaultValue);
     }
@@ -330,26 +373,44 @@ std::string TProfileFile::ReadString(std::string_view section, std::string_view 
     if (!at) {
         return std::string(defaultValue);
     }
-    return KeyValue(text.Lines[*at].Text);
+    const std::string value = KeyValue(text.Lines[*at].Text);
+    return text.Encoding == TEncoding::Bytes ? value : Latin1FromCarried(value);
 }
 
 void TProfileFile::WriteStrings(std::string_view section,
                                 const std::vector<std::pair<std::string, std::string>>& values) {
-    // A missing file is created; one that exists but cannot be read (a folder, no permission) cannot be
-    // rewritten without losing what it holds.
-    struct stat oldStatus {};
-    std::optional<mode_t> keepMode;
+    // A missing file is created; one that exists but cannot be read (a folder, a device, no permission)
+    // cannot be rewritten without losing what it holds.
+    const TPathKind kind = PathKind(path_);
     std::string oldBytes;
-    if (auto bytes = ReadFileBytes(path_, &oldStatus)) {
+    if (kind == TPathKind::File) {
+        auto bytes = ReadRegularFile(path_);
+        if (!bytes) {
+            throw TUserError("Unable to write to " + path_);
+        }
         oldBytes = std::move(*bytes);
-        keepMode = oldStatus.st_mode;
-    } else if (lstat(path_.c_str(), &oldStatus) == 0 || errno != ENOENT) {
+    } else if (kind != TPathKind::Missing) {
         throw TUserError("Unable to write to " + path_);
     }
 
     auto text = SplitLines(oldBytes);
     for (const auto& [key, value] : values) {
-        SetKey(text, section, key, LineSafeValue(value));
+        const std::string_view lineSafe = LineSafeValue(value);
+        SetKey(text, section, key,
+               text.Encoding == TEncoding::Bytes ? std::string(lineSafe) : CarriedFromLatin1(lineSafe));
     }
-    ReplaceFile(path_, JoinLines(text), keepMode);
+    const std::string newBytes = JoinLines(text);
+    switch (ReplaceFileAtomically(path_, newBytes)) {
+    case TReplaceResult::Replaced:
+        return;
+    case TReplaceResult::NoTemporary:
+        // The folder takes no new file, but the file itself may be writable: then it is written in place.
+        if (kind == TPathKind::File && FileWritable(path_) && WriteFileInPlace(path_, newBytes)) {
+            return;
+        }
+        break;
+    case TReplaceResult::Failed:
+        break;
+    }
+    throw TUserError("Unable to write to " + path_);
 }

@@ -11,12 +11,16 @@
 // and key names match without regard to ASCII case; the first matching section and the first matching key in
 // it win; a line without "=" is no key; one pair of matching quotes around a value is removed; a value is cut
 // to 2047 characters; "Key=" reads as the empty text. A missing file, section or key reads as the default.
+// A file in UTF-16 with a byte order mark is read as such; its values come out as 8-bit (Latin-1) text.
 //
 // Writing: all given keys are applied in one atomic replacement of the file (a temporary file beside it,
-// then a rename). An existing key's line is rewritten in place, keeping the key's spelling; a new key goes
-// after the last key line of its section; a new section goes at the end. New lines end in CR LF and every
-// other byte of the file stays as it was. A value can never put a line break into the file. A write that
-// fails raises TUserError "Unable to write to <path>" and leaves the old file untouched.
+// then a rename); where the folder takes no new file but the file may be written, it is written in place.
+// An existing key's line is rewritten in place, keeping the key's spelling, unless its value already reads
+// back the same; a new key goes after the last key line of its section; a new section goes at the end. New
+// lines end as the file's first line does (CR LF in a new file) and are written in the file's own encoding
+// (UTF-16 stays UTF-16); every other byte of the file stays as it was. A value can never put a line break
+// into the file. A write that fails raises TUserError "Unable to write to <path>" and leaves the old file
+// untouched.
 class TProfileFile {
 public:
     explicit TProfileFile(std::string path);
@@ -27,11 +31,13 @@ public:
     bool Exists() const;
 
     // One key's value, or `defaultValue` when the file, the section or the key is missing.
-    std::string ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const;
+    std::string ReadString(std::string_view section, std::string_view key,
+                           std::string_view defaultValue) const;
 
     // Writes every (key, value) pair into `section`, in the order given, as one replacement of the file;
     // creates the file and the section as needed.
-    void WriteStrings(std::string_view section, const std::vector<std::pair<std::string, std::string>>& values);
+    void WriteStrings(std::string_view section,
+                      const std::vector<std::pair<std::string, std::string>>& values);
 
 private:
     std::string path_;

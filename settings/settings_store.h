@@ -45,13 +45,9 @@ void ApplyStoredValues(TGeneratorSettings& settings, const std::vector<TStoredVa
 
 // Where the settings file lives: "Comparison_Gen.ini" in the folder of the program's executable; but where
 // that folder is not writable and no file exists there (an installed copy in a system folder), in the user's
-// configuration folder ($XDG_CONFIG_HOME, else ~/.config; %APPDATA% on Windows), sub-folder
+// configuration folder (UserConfigFolder: $XDG_CONFIG_HOME, else ~/.config; %APPDATA% on Windows), sub-folder
 // "Comparison_Generator", which is created when needed.
 std::string SettingsFilePath();
-
-// The user's configuration folder: $XDG_CONFIG_HOME when it is an absolute path, else $HOME/.config (the
-// home folder taken from the user database when $HOME is unset); "" when there is none.
-std::string UserConfigDir();
 
 // The rule above with its inputs given, for tests. `userConfigDir` is the configuration folder itself; the
 // sub-folder is added here. Without a configuration folder the file stays beside the executable.

@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "process.h"
+#include "child_process.h"
+#include "golden.h"
 #include "temp_folder.h"
 
 namespace {
@@ -34,6 +35,20 @@ std::string JoinWithCr(const std::vector<std::string>& lines) {
     return capture;
 }
 
+// What a device with a correct compiler prints for the program of the window's first start, as
+// tests/cli/simulate_device.awk gives it (the Linux test below keeps the two in step).
+const std::string FirstStartCapture = "halvern_sbyte_ge_sbyte_first_start.capture";
+
+#ifndef _WIN32
+TEST(SimulatedDevicePosixOnly, PrintsTheStoredCaptureForTheFirstStartProgram) {
+    const TProcessResult device =
+        RunProcess(AWK_PROGRAM, {"-f", SIMULATE_DEVICE,
+                                 std::string(CG_TEST_DATA_DIR) + "/halvern_sbyte_ge_sbyte_first_start.bas"});
+    ASSERT_EQ(device.ExitCode, 0) << device.Err;
+    EXPECT_EQ(device.Out, ReadGolden(FirstStartCapture));
+}
+#endif
+
 // A program of the window's first start (255 blocks: 127 >= 127 down to -127 >= -127, each expected to hold)
 // and the capture of a device with a correct compiler running it, behind a boot banner.
 class CheckCommand : public ::testing::Test {
@@ -41,9 +56,7 @@ protected:
     void SetUp() override {
         program_ = folder_ / "first.bas";
         ASSERT_EQ(Gen({"-o", program_}).ExitCode, 0);
-        const TProcessResult device = RunProcess(AWK_PROGRAM, {"-f", SIMULATE_DEVICE, program_});
-        ASSERT_EQ(device.ExitCode, 0) << device.Err;
-        lines_ = SplitAtCr(device.Out);
+        lines_ = SplitAtCr(ReadGolden(FirstStartCapture));
         ASSERT_EQ(lines_.size(), 255u);
         ASSERT_EQ(lines_[0], "127 >= 127 Yes");
         lines_.insert(lines_.begin(), "Device ready");
@@ -103,7 +116,7 @@ TEST_F(CheckCommand, AnUnreadableFileIsAnError) {
 
     WriteFileBytes(folder_ / "capture.log", JoinWithCr(lines_));
     const TProcessResult folderAsProgram =
-        Gen({"check", folder_ / "capture.log", "--program", folder_.Path()});
+        Gen({"check", folder_ / "capture.log", "--program", folder_.Path().string()});
     EXPECT_EQ(folderAsProgram.ExitCode, 2);
     EXPECT_EQ(folderAsProgram.Err, "comparison-gen: Unable to read " + folder_.Path().string() + "\n");
 }

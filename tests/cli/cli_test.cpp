@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "golden.h"
-#include "process.h"
 #include "temp_folder.h"
 
 namespace {
@@ -147,10 +147,19 @@ TEST(ComparisonGen, UnwritableOutputIsAnError) {
     EXPECT_EQ(result.Err, "comparison-gen: Unable to write to /nonexistent-folder/out.bas\n");
 }
 
-TEST(ComparisonGen, WritesIntoADeviceAsItIs) {
-    const TProcessResult result = Gen({"-o", "/dev/null"});
+TEST(ComparisonGen, WritesIntoTheNullDeviceAsItIs) {
+#ifdef _WIN32
+    const std::string nullDevice = "NUL";
+#else
+    const std::string nullDevice = "/dev/null";
+#endif
+    const TProcessResult result = Gen({"-o", nullDevice});
     EXPECT_EQ(result.ExitCode, 0);
-    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+    EXPECT_EQ(result.Out, "");
+    EXPECT_EQ(result.Err, "sbyte >= sbyte\n255 Comparisons\nThe test program is now in the clipboard\n");
+#ifndef _WIN32
+    EXPECT_TRUE(std::filesystem::is_character_file(nullDevice));
+#endif
 }
 
 TEST(ComparisonGen, HelpListsEveryKey) {

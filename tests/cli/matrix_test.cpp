@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "process.h"
+#include "child_process.h"
 #include "temp_folder.h"
 
 namespace {
@@ -22,6 +22,13 @@ TArgs With(TArgs args, const TArgs& more) {
     return args;
 }
 
+// What comparison-gen puts between the folder and a file's name.
+#ifdef _WIN32
+const std::string Sep = "\\";
+#else
+const std::string Sep = "/";
+#endif
+
 // Two blocks per program: operand 2 governs, (2 - 0) / 1.
 const TArgs Small = {"--set", "Var1Start=0", "--set", "Var1End=2",
                      "--set", "Var2Start=0", "--set", "Var2End=2"};
@@ -33,8 +40,8 @@ TEST(Matrix, WritesEveryCombinationOfTheListsAsASingleRunWould) {
         Gen(With(Small, {"--matrix", dir, "--kinds", "word,constant", "--ops", "ge, eq"}));
     EXPECT_EQ(result.ExitCode, 0);
     EXPECT_EQ(result.Out, "");
-    EXPECT_EQ(result.Err, "8 programs: 8 written, 0 refused (" + dir + "/manifest.tsv)\n");
-    EXPECT_EQ(ReadFileBytes(dir + "/manifest.tsv"),
+    EXPECT_EQ(result.Err, "8 programs: 8 written, 0 refused (" + dir + Sep + "manifest.tsv)\n");
+    EXPECT_EQ(ReadFileBytes(dir + Sep + "manifest.tsv"),
               "file\tkind 1\toperator\tkind 2\tcomparisons\tresult\n"
               "word_ge_word.bas\tword\t>=\tword\t2\twritten\n"
               "word_eq_word.bas\tword\t=\tword\t2\twritten\n"
@@ -68,7 +75,7 @@ TEST(Matrix, WritesEveryCombinationOfTheListsAsASingleRunWould) {
                                                        std::string("ComparisonType=") + p.Operator, "--set",
                                                        std::string("Var2Type=") + p.Kind2}));
         ASSERT_EQ(single.ExitCode, 0) << p.File;
-        EXPECT_EQ(ReadFileBytes(dir + "/" + p.File), single.Out) << p.File;
+        EXPECT_EQ(ReadFileBytes(dir + Sep + "" + p.File), single.Out) << p.File;
     }
 }
 
@@ -86,7 +93,7 @@ TEST(Matrix, TakesItsSettingsFromASettingsFileThenTheSetOptions) {
     ASSERT_EQ(single.ExitCode, 0) << single.Err;
     EXPECT_NE(single.Out.find("    If sDwordin1 <= sDwordin2 And sDwordin1 <= sDwordin2 Then \r\n"),
               std::string::npos);
-    EXPECT_EQ(ReadFileBytes(dir + "/sdword_le_sdword.bas"), single.Out);
+    EXPECT_EQ(ReadFileBytes(dir + Sep + "sdword_le_sdword.bas"), single.Out);
 }
 
 TEST(Matrix, DefaultsToAllEightKindsAndAllSixOperators) {
@@ -94,7 +101,7 @@ TEST(Matrix, DefaultsToAllEightKindsAndAllSixOperators) {
     const std::string dir = folder / "m";
     const TProcessResult result = Gen({"--matrix", dir});
     EXPECT_EQ(result.ExitCode, 0);
-    EXPECT_EQ(result.Err, "384 programs: 384 written, 0 refused (" + dir + "/manifest.tsv)\n");
+    EXPECT_EQ(result.Err, "384 programs: 384 written, 0 refused (" + dir + Sep + "manifest.tsv)\n");
 
     const char* const kinds[] = {"byte", "word", "dword", "float", "sbyte", "sword", "sdword", "constant"};
     const char* const ops[][2] = {{"eq", "="}, {"ne", "<>"}, {"lt", "<"},
@@ -105,11 +112,11 @@ TEST(Matrix, DefaultsToAllEightKindsAndAllSixOperators) {
             for (const auto& op : ops) {
                 const std::string file = std::string(kind1) + "_" + op[0] + "_" + kind2 + ".bas";
                 manifest += file + "\t" + kind1 + "\t" + op[1] + "\t" + kind2 + "\t255\twritten\n";
-                EXPECT_TRUE(std::filesystem::is_regular_file(dir + "/" + file)) << file;
+                EXPECT_TRUE(std::filesystem::is_regular_file(dir + Sep + "" + file)) << file;
             }
         }
     }
-    EXPECT_EQ(ReadFileBytes(dir + "/manifest.tsv"), manifest);
+    EXPECT_EQ(ReadFileBytes(dir + Sep + "manifest.tsv"), manifest);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()),
               385);
 }
@@ -118,7 +125,7 @@ TEST(Matrix, ARefusedProgramLeavesNoFileAndIsMarked) {
     TTempFolder folder;
     const std::string dir = folder.Path().string();
     // A file of the same name from an earlier campaign would contradict the manifest: it goes.
-    WriteFileBytes(dir + "/byte_lt_sbyte.bas", "old\r\n");
+    WriteFileBytes(dir + Sep + "byte_lt_sbyte.bas", "old\r\n");
     const TProcessResult result =
         Gen({"--matrix", dir, "--kinds", "byte,sbyte", "--ops", "<", "--set", "Core14=1"});
     EXPECT_EQ(result.ExitCode, 1);
@@ -128,19 +135,20 @@ TEST(Matrix, ARefusedProgramLeavesNoFileAndIsMarked) {
               "sbyte_lt_byte.bas: 255 Comparisons is too many for a standard 14-bit core device\n"
               "sbyte_lt_sbyte.bas: 255 Comparisons is too many for a standard 14-bit core device\n"
               "4 programs: 0 written, 4 refused (" +
-                  dir + "/manifest.tsv)\n");
+                  dir + Sep + "manifest.tsv)\n");
     EXPECT_EQ(folder.Entries(), std::set<std::string>{"manifest.tsv"});
-    EXPECT_EQ(ReadFileBytes(dir + "/manifest.tsv"), "file\tkind 1\toperator\tkind 2\tcomparisons\tresult\n"
-                                                    "byte_lt_byte.bas\tbyte\t<\tbyte\t255\trefused\n"
-                                                    "byte_lt_sbyte.bas\tbyte\t<\tsbyte\t255\trefused\n"
-                                                    "sbyte_lt_byte.bas\tsbyte\t<\tbyte\t255\trefused\n"
-                                                    "sbyte_lt_sbyte.bas\tsbyte\t<\tsbyte\t255\trefused\n");
+    EXPECT_EQ(ReadFileBytes(dir + Sep + "manifest.tsv"),
+              "file\tkind 1\toperator\tkind 2\tcomparisons\tresult\n"
+              "byte_lt_byte.bas\tbyte\t<\tbyte\t255\trefused\n"
+              "byte_lt_sbyte.bas\tbyte\t<\tsbyte\t255\trefused\n"
+              "sbyte_lt_byte.bas\tsbyte\t<\tbyte\t255\trefused\n"
+              "sbyte_lt_sbyte.bas\tsbyte\t<\tsbyte\t255\trefused\n");
 }
 
 TEST(Matrix, AnErrorStopsTheCampaignAndNamesTheCombination) {
     TTempFolder folder;
     const std::string dir = folder.Path().string();
-    WriteFileBytes(dir + "/manifest.tsv", "a manifest of an earlier campaign\n");
+    WriteFileBytes(dir + Sep + "manifest.tsv", "a manifest of an earlier campaign\n");
     const TProcessResult result = Gen({"--matrix", dir, "--kinds", "sword,dword", "--set", "Var2Inc=0"});
     EXPECT_EQ(result.ExitCode, 2);
     EXPECT_EQ(result.Err, "comparison-gen: sword = sword (sword_eq_sword.bas): Division by zero\n");
@@ -157,14 +165,14 @@ TEST(Matrix, AnErrorMidwayKeepsTheProgramsBeforeIt) {
     TTempFolder folder;
     const std::string dir = folder.Path().string();
     // A folder where the third program should go: it cannot be written.
-    std::filesystem::create_directory(dir + "/byte_lt_constant.bas");
+    std::filesystem::create_directory(dir + Sep + "byte_lt_constant.bas");
     const TProcessResult result =
         Gen(With(Small, {"--matrix", dir, "--kinds", "byte,constant", "--ops", "lt"}));
     EXPECT_EQ(result.ExitCode, 2);
     EXPECT_EQ(result.Err, "comparison-gen: byte < constant (byte_lt_constant.bas): Unable to write to " +
-                              dir + "/byte_lt_constant.bas\n");
+                              dir + Sep + "byte_lt_constant.bas\n");
     EXPECT_EQ(folder.Entries(), (std::set<std::string>{"byte_lt_byte.bas", "byte_lt_constant.bas"}));
-    EXPECT_TRUE(std::filesystem::is_directory(dir + "/byte_lt_constant.bas"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir + Sep + "byte_lt_constant.bas"));
 }
 
 TEST(Matrix, MakesItsFolder) {
@@ -172,8 +180,9 @@ TEST(Matrix, MakesItsFolder) {
     const std::string dir = folder / "a/b/c";
     const TProcessResult result = Gen(With(Small, {"--matrix", dir, "--kinds", "float", "--ops", "ne"}));
     EXPECT_EQ(result.ExitCode, 0);
-    EXPECT_EQ(ReadFileBytes(dir + "/manifest.tsv"), "file\tkind 1\toperator\tkind 2\tcomparisons\tresult\n"
-                                                    "float_ne_float.bas\tfloat\t<>\tfloat\t2\twritten\n");
+    EXPECT_EQ(ReadFileBytes(dir + Sep + "manifest.tsv"),
+              "file\tkind 1\toperator\tkind 2\tcomparisons\tresult\n"
+              "float_ne_float.bas\tfloat\t<>\tfloat\t2\twritten\n");
 }
 
 struct TOptionCase {

@@ -17,13 +17,12 @@ using TTime = std::chrono::steady_clock::time_point;
 class TCapturedProgress {
 public:
     TCapturedProgress() {
-        stream_ = open_memstream(&buffer_, &size_);
+        stream_ = std::tmpfile();
         line_.emplace(stream_, [this] { return now_; });
     }
     ~TCapturedProgress() {
         line_.reset();
         std::fclose(stream_);
-        std::free(buffer_);
     }
     TCapturedProgress(const TCapturedProgress&) = delete;
     TCapturedProgress& operator=(const TCapturedProgress&) = delete;
@@ -34,14 +33,18 @@ public:
     // Everything written so far.
     std::string Written() {
         std::fflush(stream_);
-        return std::string(buffer_, size_);
+        std::rewind(stream_);
+        std::string written;
+        for (int c = std::fgetc(stream_); c != EOF; c = std::fgetc(stream_)) {
+            written += static_cast<char>(c);
+        }
+        std::fseek(stream_, 0, SEEK_END);
+        return written;
     }
 
 private:
     TTime now_{};
     std::FILE* stream_ = nullptr;
-    char* buffer_ = nullptr;
-    size_t size_ = 0;
     std::optional<TProgressLine> line_;
 };
 

@@ -1,8 +1,12 @@
 #include "profile_file.h"
 
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #include <sys/stat.h>
+#endif
 
 #include <csignal>
 #include <cstdio>
@@ -49,6 +53,20 @@ TProfileCase Write(std::string name, std::optional<std::string> before, TPairs p
     return {std::move(name),    std::move(before), TOperation::Write,
             std::move(section), std::move(pairs),  std::move(expected)};
 }
+
+// Text in UTF-16 with its byte order mark, little-endian unless asked otherwise, as a file holds it.
+std::string Utf16(const std::u16string& text, bool bigEndian = false) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char16_t unit : text) {
+        const auto high = static_cast<char>(unit >> 8);
+        const auto low = static_cast<char>(unit & 0xFF);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
+}
+
+const std::u16string LoneSurrogate(1, static_cast<char16_t>(0xD800));
 
 TPairs DefaultPairs() {
     TPairs pairs;
@@ -121,7 +139,11 @@ std::vector<TProfileCase> ProfileCases() {
               "[Options]\r\nA=1\r\nB=2\r\n"),
         Write("NewSectionAtEndWithoutFinalLineEnd", "[Other]\r\nC=3", {{"A", "1"}, {"B", "2"}},
               "[Other]\r\nC=3\r\n[Options]\r\nA=1\r\nB=2\r\n"),
-        Write("NewSectionAfterLfLines", "[Other]\nC=3\n", {{"A", "1"}}, "[Other]\nC=3\n[Options]\r\nA=1\r\n"),
+        Write("NewLinesTakeTheFilesFirstLineEnd", "[Other]\nC=3\r\n", {{"A", "1"}},
+              "[Other]\nC=3\r\n[Options]\nA=1\n"),
+        Write("NewLinesInAFileOfCrLinesEndInCr", "[Options]\rA=1", {{"B", "2"}}, "[Options]\rA=1\rB=2\r"),
+        Write("ValueThatReadsBackTheSameLeavesItsLine", "[Options]\r\n  A = \"1\" \r\nB = 2\r\n",
+              {{"A", "1"}, {"B", "3"}}, "[Options]\r\n  A = \"1\" \r\nB=3\r\n"),
         Write("ByteOrderMarkKept", "\xEF\xBB\xBF[Options]\r\nA=1\r\n", {{"A", "2"}},
               "\xEF\xBB\xBF[Options]\r\nA=2\r\n"),
         Write("ByteOrderMarkOnlyFile", "\xEF\xBB\xBF", {{"A", "1"}}, "\xEF\xBB\xBF[Options]\r\nA=1\r\n"),
@@ -131,6 +153,24 @@ std::vector<TProfileCase> ProfileCases() {
               "[Options]\r\nVar1Type=sbyte\r\nVar2Type=sbyte\r\nComparisonType==\r\nBoolean=0\r\n"
               "Var1Start=-128\r\nVar2Start=-128\r\nVar1End=127\r\nVar2End=127\r\nVar1Inc=1\r\nVar2Inc=1\r\n"
               "Var1Up=0\r\nVar2Up=0\r\nHalvern=1\r\nVesmar=0\r\nCore14=1\r\nCore14e=0\r\nCore16=0\r\n"),
+        // UTF-16 with a byte order mark: read and written as such, every other unit kept
+        Read("Utf16LittleEndianValue", Utf16(u"[Options]\r\nA=caf\u00E9\r\n"), "A", "caf\xE9"),
+        Read("Utf16BigEndianValue", Utf16(u"[oPTIONS]\r\n a = x y \r\n", true), "A", "x y"),
+        Read("Utf16BeyondLatin1ReadsAsQuestionMark", Utf16(u"[Options]\r\nA=\u03A9\U0001F600x\r\n"), "A",
+             "??x"),
+        Read("Utf16MissingKeyReadsDefault", Utf16(u"[Options]\r\nB=1\r\n"), "A", "<default>"),
+        Write("Utf16KeepsEveryOtherUnit",
+              Utf16(u"; \u65E5\u672C \U0001F600\r\n[Options]\r\nA=1\r\n[Other]\r\nB=\u03A9\r\n"),
+              {{"A", "2"}, {"C", "\xE9"}},
+              Utf16(u"; \u65E5\u672C \U0001F600\r\n[Options]\r\nA=2\r\nC=\u00E9\r\n[Other]\r\nB=\u03A9\r\n")),
+        Write("Utf16BigEndianStaysBigEndian", Utf16(u"[Options]\nA=1\n", true), {{"B", "2"}},
+              Utf16(u"[Options]\nA=1\nB=2\n", true)),
+        Write("Utf16NewSectionAtTheEnd", Utf16(u"[Other]\r\nC=3"), {{"A", "1"}},
+              Utf16(u"[Other]\r\nC=3\r\n[Options]\r\nA=1\r\n")),
+        Write("Utf16LoneSurrogateAndOddLastByteKept",
+              Utf16(u"[Options]\r\nA=1\r\n; " + LoneSurrogate) + "\x41", {{"A", "2"}},
+              Utf16(u"[Options]\r\nA=2\r\n; " + LoneSurrogate) + "\x41"),
+        Write("Utf16ByteOrderMarkOnlyFile", Utf16(u""), {{"A", "1"}}, Utf16(u"[Options]\r\nA=1\r\n")),
         Write("ValueCutAtEmbeddedLineBreak", "[Options]\r\nA=1\r\n[Other]\r\n",
               {{"A", "x\r\n[Other]\r\nB=injected"}, {"C", "y\nz"}, {"D", "w\rv"}},
               "[Options]\r\nA=x\r\nC=y\r\nD=w\r\n[Other]\r\n"),
@@ -202,6 +242,8 @@ TEST(TProfileFileFailure, PathIsAFolder) {
     EXPECT_EQ(folder.Entries(), std::set<std::string>{FileName});
 }
 
+#ifndef _WIN32
+
 // A full disk: the write runs in a child process whose files may not grow beyond a few bytes, so write()
 // fails part way (EFBIG, with SIGXFSZ ignored) as it would on a full disk. The child exits 0 when the write
 // raised exactly the expected message.
@@ -221,7 +263,7 @@ void WriteWithTinyFileSizeLimit(const std::string& path) {
     std::_Exit(0);
 }
 
-TEST(TProfileFileFailure, FullDiskLeavesOldFileUntouched) {
+TEST(TProfileFileFailurePosixOnly, FullDiskLeavesOldFileUntouched) {
     const TTempFolder folder;
     const std::string path = folder / FileName;
     const std::string before = "; mine\r\n[Options]\r\nVar1Type=sbyte\r\n[Other]\r\nX=1\r\n";
@@ -238,7 +280,7 @@ TEST(TProfileFileFailure, FullDiskLeavesOldFileUntouched) {
     EXPECT_EQ(file.ReadString("Options", "NewKey", ""), "1");
 }
 
-TEST(TProfileFileReplacement, KeepsPermissionsOfTheOldFile) {
+TEST(TProfileFileReplacementPosixOnly, KeepsPermissionsOfTheOldFile) {
     const TTempFolder folder;
     const std::string path = folder / FileName;
     WriteFileBytes(path, "[Options]\r\nA=1\r\n");
@@ -252,5 +294,34 @@ TEST(TProfileFileReplacement, KeepsPermissionsOfTheOldFile) {
     EXPECT_EQ(status.st_mode & 07777, 0640u);
     EXPECT_EQ(file.ReadString("Options", "A", ""), "2");
 }
+
+#else
+
+// Windows: a file that may not be written (read-only, or held open by another program without sharing) is
+// never replaced; the old file stays whole and the failure names it.
+TEST(TProfileFileFailureWindowsOnly, ReadOnlyOrHeldFileStaysWhole) {
+    const TTempFolder folder;
+    const std::string path = folder / FileName;
+    const std::string before = "; mine\r\n[Options]\r\nVar1Type=sbyte\r\n";
+    WriteFileBytes(path, before);
+    TProfileFile file(path);
+
+    ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(FailureOfWrite(file), WriteFailure(path)) << "read-only";
+    ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL));
+    EXPECT_EQ(ReadFileBytes(path), before);
+
+    const HANDLE other =
+        CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(FailureOfWrite(file), WriteFailure(path)) << "held open";
+    CloseHandle(other);
+    EXPECT_EQ(ReadFileBytes(path), before);
+    EXPECT_EQ(folder.Entries(), std::set<std::string>{FileName}) << "a temporary file was left behind";
+
+    EXPECT_EQ(FailureOfWrite(file), "") << "the same write goes through once the file is free";
+}
+
+#endif
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "platform_places.h"
 #include "settings_store.h"
 
 #include <gtest/gtest.h>
@@ -289,58 +290,9 @@ INSTANTIATE_TEST_SUITE_P(
                       "/usr/bin/Comparison_Gen.ini"}),
     [](const auto& info) { return info.param.Name; });
 
-// Sets or unsets an environment variable for one scope.
-class TEnvironmentVariable {
-public:
-    TEnvironmentVariable(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-        if (value) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~TEnvironmentVariable() {
-        if (old_) {
-            setenv(name_, old_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-    TEnvironmentVariable(const TEnvironmentVariable&) = delete;
-    TEnvironmentVariable& operator=(const TEnvironmentVariable&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
-TEST(TSettingsLocation, UserConfigDirFollowsXdgThenHome) {
-    struct TRow {
-        const char* Name;
-        const char* ConfigHome;
-        const char* Home;
-        std::string Expected;
-    };
-    const TRow rows[] = {
-        {"absolute XDG_CONFIG_HOME", "/x/conf", "/home/u", "/x/conf"},
-        {"relative XDG_CONFIG_HOME ignored", "conf", "/home/u", "/home/u/.config"},
-        {"empty XDG_CONFIG_HOME ignored", "", "/home/u", "/home/u/.config"},
-        {"no XDG_CONFIG_HOME", nullptr, "/home/u", "/home/u/.config"},
-        {"home with trailing slash", nullptr, "/home/u/", "/home/u/.config"},
-    };
-    for (const auto& row : rows) {
-        const TEnvironmentVariable configHome("XDG_CONFIG_HOME", row.ConfigHome);
-        const TEnvironmentVariable home("HOME", row.Home);
-        EXPECT_EQ(UserConfigDir(), row.Expected) << row.Name;
-    }
-}
-
 TEST(TSettingsLocation, BesideThisWritableExecutableWithoutCreatingTheFile) {
-    const auto executableFolder = std::filesystem::canonical("/proc/self/exe").parent_path();
-    const auto expected = (executableFolder / FileName).string();
+    // Where the executable's folder is, the platform tests check; here, that the file goes there.
+    const auto expected = JoinPath(ExecutableFolder(), FileName);
     const bool existedBefore = std::filesystem::exists(expected);
 
     EXPECT_EQ(SettingsFilePath(), expected);

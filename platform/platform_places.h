@@ -1,0 +1,40 @@
+#pragma once
+
+// Places and the process's surroundings: the executable's folder, the user's configuration folder, paths,
+// the standard streams and the command line. POSIX and Win32 implementations, chosen at build time.
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The folder that holds the running executable, or "" when it cannot be found.
+std::string ExecutableFolder();
+
+// The folder where per-user settings of programs live: on Windows the roaming application data folder
+// (%APPDATA%); elsewhere $XDG_CONFIG_HOME when it is an absolute path, else $HOME/.config (the home folder
+// taken from the user database when $HOME is unset). "" when there is none.
+std::string UserConfigFolder();
+
+// Whether new files can be made in the folder.
+bool FolderWritable(const std::string& folder);
+
+// `folder`, a separator when it does not end in one, and `name`; just `name` when the folder is "".
+std::string JoinPath(const std::string& folder, std::string_view name);
+
+// The folder part of a path: "." when it has none. On Windows both "/" and "\" separate folders.
+std::string FolderOf(const std::string& path);
+
+// Whether `path` is absolute: "/..." on POSIX; "C:\...", "C:/..." or "\\server\..." on Windows.
+bool IsAbsolutePath(std::string_view path);
+
+// Sets the standard streams up for a program that writes exact bytes: binary mode on Windows (no CR added,
+// no Ctrl-Z), and on POSIX a closed pipe is reported as a write error rather than ending the process.
+void PrepareStandardStreams();
+
+// Whether the stream is a terminal (a console on Windows).
+bool IsTerminal(std::FILE* stream);
+
+// The command line's arguments after the program's name, as UTF-8 (on Windows read in UTF-16 from the
+// system, so any character survives; elsewhere `argv` as it is).
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
