@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need, when any is missing.
-# Usage: scripts/install-deps.sh [build|test|bench]   (default: build)
+# Usage: scripts/install-deps.sh [build|test|bench|windows]   (default: build)
+#   build    the Linux build: compiler, CMake, Qt, fonts
+#   windows  the Windows build: the mingw-w64 cross compiler, and Wine to run what it makes
+#   test     both builds and everything the tests drive: GoogleTest, Xvfb, xdotool, xclip, the package tools
+#   bench    the benchmarks' libraries and tools
 set -euo pipefail
 
 what=${1:-build}
-packages=(cmake g++ make qt6-base-dev fonts-liberation)
+linux=(cmake g++ make qt6-base-dev fonts-liberation)
+windows=(cmake make g++-mingw-w64-x86-64-posix wine wine64 googletest)
 case "$what" in
-  test)  packages+=(libgtest-dev dpkg-dev file xvfb xauth xdotool xclip imagemagick x11-utils) ;;
-  bench) packages+=(libbenchmark-dev hyperfine xvfb xauth) ;;
-  build) ;;
-  *) echo "usage: $0 [build|test|bench]" >&2; exit 2 ;;
+  build)   packages=("${linux[@]}") ;;
+  windows) packages=("${windows[@]}") ;;
+  test)    packages=("${linux[@]}" "${windows[@]}" libgtest-dev dpkg-dev file xvfb xauth xdotool xclip
+                     imagemagick x11-utils openbox zip) ;;
+  bench)   packages=("${linux[@]}" "${windows[@]}" libbenchmark-dev hyperfine xvfb xauth xdotool openbox) ;;
+  *) echo "usage: $0 [build|test|bench|windows]" >&2; exit 2 ;;
 esac
 
 missing=()

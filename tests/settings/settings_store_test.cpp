@@ -272,8 +272,25 @@ TEST_P(TSettingsLocationTest, ChoosesPath) {
               row.Expected);
 }
 
+#ifdef _WIN32
 INSTANTIATE_TEST_SUITE_P(
-    Rows, TSettingsLocationTest,
+    RowsWindowsOnly, TSettingsLocationTest,
+    ::testing::Values(
+        TLocationCase{"WritableFolder", "C:\\Tools\\cg", true, false, "C:\\Users\\u\\AppData\\Roaming",
+                      "C:\\Tools\\cg\\Comparison_Gen.ini"},
+        TLocationCase{"ReadOnlyFolderWithFile", "C:\\Program Files\\cg", false, true,
+                      "C:\\Users\\u\\AppData\\Roaming", "C:\\Program Files\\cg\\Comparison_Gen.ini"},
+        TLocationCase{"ReadOnlyFolderWithoutFile", "C:\\Program Files\\cg", false, false,
+                      "C:\\Users\\u\\AppData\\Roaming",
+                      "C:\\Users\\u\\AppData\\Roaming\\Comparison_Generator\\Comparison_Gen.ini"},
+        TLocationCase{"DriveRoot", "D:\\", true, false, "C:\\Users\\u\\AppData\\Roaming",
+                      "D:\\Comparison_Gen.ini"},
+        TLocationCase{"NoConfigFolderStaysBesideExecutable", "C:\\Program Files\\cg", false, false, "",
+                      "C:\\Program Files\\cg\\Comparison_Gen.ini"}),
+    [](const auto& info) { return info.param.Name; });
+#else
+INSTANTIATE_TEST_SUITE_P(
+    RowsPosixOnly, TSettingsLocationTest,
     ::testing::Values(
         TLocationCase{"WritableFolder", "/opt/cg", true, false, "/home/u/.config",
                       "/opt/cg/Comparison_Gen.ini"},
@@ -289,6 +306,7 @@ INSTANTIATE_TEST_SUITE_P(
         TLocationCase{"NoConfigFolderStaysBesideExecutable", "/usr/bin", false, false, "",
                       "/usr/bin/Comparison_Gen.ini"}),
     [](const auto& info) { return info.param.Name; });
+#endif
 
 TEST(TSettingsLocation, BesideThisWritableExecutableWithoutCreatingTheFile) {
     // Where the executable's folder is, the platform tests check; here, that the file goes there.
