@@ -1,0 +1,103 @@
+// The dialog keys, typed as real key presses: Tab and Shift+Tab through the tab order and into a radio
+// group's checked button, the arrows within a group, Enter and Space on the focused button only.
+#include <vector>
+
+#include "golden.h"
+#include "window_fixture.h"
+
+namespace {
+
+struct TKey {
+    WORD Key;
+    bool Shift;
+};
+
+// Presses and releases the keys through the system's input, then lets the window handle them.
+void Type(TForm1& form, const std::vector<TKey>& keys) {
+    for (const TKey& key : keys) {
+        std::vector<INPUT> inputs;
+        const auto add = [&](WORD code, bool up) {
+            INPUT input{};
+            input.type = INPUT_KEYBOARD;
+            input.ki.wVk = code;
+            input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+            inputs.push_back(input);
+        };
+        if (key.Shift) {
+            add(VK_SHIFT, false);
+        }
+        add(key.Key, false);
+        add(key.Key, true);
+        if (key.Shift) {
+            add(VK_SHIFT, true);
+        }
+        SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+        for (int i = 0; i < 3; ++i) { // the input arrives through the message queue
+            form.ProcessMessages();
+        }
+    }
+}
+
+struct TKeyCase {
+    const char* Name;
+    const char* Choose; // a radio button clicked first, or ""
+    const char* Focus;
+    std::vector<TKey> Keys;
+    const char* FocusAfter;
+    bool Ran; // the keys started a run
+    const char* CheckedCompiler;
+};
+
+const TKeyCase KeyCases[] = {
+    {"TabIntoTheCompilerGroupLandsOnItsCheckedButton", "VesmarRadioButton", "Var2EndAtEditBox",
+     {{VK_TAB, false}}, "VesmarRadioButton", false, "VesmarRadioButton"},
+    {"TabIntoTheDeviceGroupLandsOnItsCheckedButton", "VesmarRadioButton", "VesmarRadioButton",
+     {{VK_TAB, false}}, "Core14eRadioButton", false, "VesmarRadioButton"},
+    {"ShiftTabGoesBackIntoTheCompilerGroup", "", "Var1IncrementsEditBox", {{VK_TAB, true}},
+     "HalvernRadioButton", false, "HalvernRadioButton"},
+    {"TabPassesTheDisabledDeviceGroup", "", "HalvernRadioButton", {{VK_TAB, false}}, "Var1IncrementsEditBox",
+     false, "HalvernRadioButton"},
+    {"DownChecksTheNextButtonOfTheGroup", "", "HalvernRadioButton", {{VK_DOWN, false}}, "VesmarRadioButton",
+     false, "VesmarRadioButton"},
+    {"TabLeavesTheProgramPaneForGenerate", "", "Memo1", {{VK_TAB, false}}, "GoButton", false,
+     "HalvernRadioButton"},
+    {"EnterPressesTheFocusedGenerate", "", "GoButton", {{VK_RETURN, false}}, "GoButton", true,
+     "HalvernRadioButton"},
+    {"SpacePressesTheFocusedGenerate", "", "GoButton", {{VK_SPACE, false}}, "GoButton", true,
+     "HalvernRadioButton"},
+    {"EnterInABoxPressesNothing", "", "Var1StartFromEditBox", {{VK_RETURN, false}}, "Var1StartFromEditBox",
+     false, "HalvernRadioButton"},
+    {"EnterOnACheckBoxPressesNothing", "", "BooleanCheckBox", {{VK_RETURN, false}}, "BooleanCheckBox", false,
+     "HalvernRadioButton"},
+    {"EnterOnCancelPressesOnlyCancel", "", "CancelButton", {{VK_RETURN, false}}, "CancelButton", false,
+     "HalvernRadioButton"},
+};
+
+class TDialogKeyTest : public TWindowTest, public ::testing::WithParamInterface<TKeyCase> {};
+
+TEST_P(TDialogKeyTest, MoveAndPressAsInADialog) {
+    const TKeyCase& test = GetParam();
+    if (*test.Choose) {
+        Click(test.Choose);
+    }
+    ::SetFocus(Control(test.Focus));
+    ASSERT_EQ(FocusName(), test.Focus);
+    Type(*form_, test.Keys);
+    EXPECT_EQ(FocusName(), test.FocusAfter);
+    EXPECT_EQ(form_->PaneText(TControl::Memo1).empty(), !test.Ran);
+    EXPECT_EQ(SendMessageW(Control(test.CheckedCompiler), BM_GETCHECK, 0, 0), BST_CHECKED);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, TDialogKeyTest, ::testing::ValuesIn(KeyCases),
+                         [](const ::testing::TestParamInfo<TKeyCase>& info) { return info.param.Name; });
+
+} // namespace
+
+// Enter in the program pane starts a new line there; it presses no button.
+TEST_F(TWindowTest, EnterInTheProgramPaneIsANewLine) {
+    const HWND memo = Control("Memo1");
+    ::SetFocus(memo);
+    Type(*form_, {{'A', false}, {VK_RETURN, false}, {'B', false}});
+    EXPECT_EQ(form_->PaneText(TControl::Memo1), "a\r\nb");
+    EXPECT_EQ(GetFocus(), memo);
+}
