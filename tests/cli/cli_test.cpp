@@ -74,6 +74,77 @@ TEST(ComparisonGen, FlagsTakeTheIntegerConversion) {
     EXPECT_NE(result.Out.find("    sBytein1 = -128\r\n"), std::string::npos);
 }
 
+// Every golden program, as standard output and as a file, with its messages and exit status. The same table
+// runs on Linux and, under Wine, on Windows: both builds must give these very bytes.
+struct TGoldenRunCase {
+    const char* Name;
+    const char* Golden;
+    TArgs Args;
+    std::string Err;
+};
+
+const TGoldenRunCase GoldenRunCases[] = {
+    {"SbyteLessThanConstantOnEnhancedCore", "example_vesmar_core14e_sbyte_lt_constant.bas", ExampleArgs,
+     "sbyte < constant\n2 Comparisons\nThe test program is now in the clipboard\n"},
+    {"FirstStartSettings",
+     "halvern_sbyte_ge_sbyte_first_start.bas",
+     {},
+     "sbyte >= sbyte\n255 Comparisons\nThe test program is now in the clipboard\n"},
+    {"BooleanByteWordOn18F",
+     "vesmar_18f_byte_ne_word_boolean.bas",
+     {"--set", "Vesmar=1",      "--set", "Core16=1",          "--set", "Var1Type=byte",
+      "--set", "Var2Type=word", "--set", "ComparisonType=<>", "--set", "Boolean=1",
+      "--set", "Var1Start=0",   "--set", "Var1End=2",         "--set", "Var1Up=1",
+      "--set", "Var2Start=0",   "--set", "Var2End=2"},
+     "byte <> word\n2 Comparisons\nThe test program is now in the clipboard\n"},
+    {"TwoConstantsOnStandardCore",
+     "vesmar_core14_constant_le_constant.bas",
+     {"--set", "Vesmar=1", "--set", "Core14=1", "--set", "Var1Type=constant", "--set", "Var2Type=constant",
+      "--set", "ComparisonType=<=", "--set", "Var1Start=-2", "--set", "Var1End=1", "--set", "Var2Start=-1",
+      "--set", "Var2End=0"},
+     "constant <= constant\n3 Comparisons\nThe test program is now in the clipboard\n"},
+    {"NoCompilerFloatAgainstSdword",
+     "no_compiler_float_gt_sdword.bas",
+     {"--set", "Halvern=0",
+      "--set", "Var1Type=float",
+      "--set", "Var2Type=sdword",
+      "--set", "ComparisonType=>",
+      "--set", "Var1Start=-2147483648",
+      "--set", "Var1End=2147483647",
+      "--set", "Var1Inc=1073741824",
+      "--set", "Var1Up=1",
+      "--set", "Var2Start=-1",
+      "--set", "Var2End=1"},
+     "float > sdword\n2 Comparisons\nThe test program is now in the clipboard\n"},
+};
+
+void PrintTo(const TGoldenRunCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class GoldenRunTest : public ::testing::TestWithParam<TGoldenRunCase> {};
+
+TEST_P(GoldenRunTest, WritesTheGoldenBytesAndMessages) {
+    const auto& c = GetParam();
+    const std::string golden = ReadGolden(c.Golden);
+    ASSERT_FALSE(golden.empty()) << c.Golden;
+
+    const TProcessResult toStdout = Gen(c.Args);
+    EXPECT_EQ(toStdout.ExitCode, 0);
+    EXPECT_EQ(toStdout.Out, golden);
+    EXPECT_EQ(toStdout.Err, c.Err);
+
+    TTempFolder folder;
+    const TProcessResult toFile = Gen(With(c.Args, {"-o", folder / "program.bas"}));
+    EXPECT_EQ(toFile.ExitCode, 0);
+    EXPECT_EQ(toFile.Out, "");
+    EXPECT_EQ(toFile.Err, c.Err);
+    EXPECT_EQ(FileBytes(folder / "program.bas"), golden);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, GoldenRunTest, ::testing::ValuesIn(GoldenRunCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 struct TFailureCase {
     const char* Name;
     TArgs Args;
@@ -170,6 +241,18 @@ TEST(ComparisonGen, HelpListsEveryKey) {
           "Var1Inc", "Var2Inc", "Var1Up", "Var2Up", "Halvern", "Vesmar", "Core14", "Core14e", "Core16"}) {
         EXPECT_NE(result.Out.find("  " + std::string(key) + " "), std::string::npos) << key;
     }
+}
+
+// Standard output and standard error are binary streams: the program's CR LF goes out as it is (no CR added
+// before its LF), and text lines end in LF alone, on Windows as on Linux.
+TEST(ComparisonGen, StandardStreamsAreBinary) {
+    const TProcessResult help = Gen({"--help"});
+    EXPECT_EQ(help.ExitCode, 0);
+    EXPECT_EQ(help.Out.find('\r'), std::string::npos);
+    const TProcessResult program = Gen({});
+    EXPECT_EQ(program.Out.find("\r\r"), std::string::npos);
+    EXPECT_TRUE(program.Out.ends_with("Stop\r\n"));
+    EXPECT_EQ(program.Err.find('\r'), std::string::npos);
 }
 
 const std::string CrLf = "\r\n";
