@@ -17,6 +17,12 @@ start_wine_display() {
     env -u DISPLAY wineboot -i >/dev/null 2>&1 || true
     wineserver -w
   fi
+  # Wine has no Courier New; Liberation Mono (fonts-liberation) has its metrics, as on the Qt side.
+  if ! grep -q 'Liberation Mono' "$WINEPREFIX/user.reg" 2>/dev/null; then
+    env -u DISPLAY wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Courier New' /t REG_SZ \
+      /d 'Liberation Mono' /f >/dev/null 2>&1 || true
+    wineserver -w
+  fi
   start_xvfb "$work" || return 1
   openbox --sm-disable >"$work/openbox.log" 2>&1 &
   wm_pid=$!
