@@ -9,6 +9,7 @@
 #include "child_process.h"
 #include "golden.h"
 #include "temp_folder.h"
+#include "utf16.h"
 
 namespace {
 
@@ -241,6 +242,23 @@ TEST(ComparisonGen, HelpListsEveryKey) {
           "Var1Inc", "Var2Inc", "Var1Up", "Var2Up", "Halvern", "Vesmar", "Core14", "Core14e", "Core16"}) {
         EXPECT_NE(result.Out.find("  " + std::string(key) + " "), std::string::npos) << key;
     }
+}
+
+// A settings file in UTF-16 (as Windows editors save "Unicode") is saved back in UTF-16 with every line the
+// program does not own kept as it was; the keys it lacked are added after its last key.
+TEST(ComparisonGen, SaveSettingsKeepsAUtf16FileInUtf16) {
+    TTempFolder folder;
+    const std::string path = folder / "Comparison_Gen.ini";
+    WriteFileBytes(path, Utf16(u"; mine \u03A9\r\n[Options]\r\nVar1Type=word\r\n[Other]\r\nX=\u65E5\r\n"));
+    const TProcessResult result = Gen({"--settings", path, "--save-settings", path, "--set", "Var2Type=byte",
+                                       "--set", "Core14e=1", "-o", folder / "x.bas"});
+    EXPECT_EQ(result.ExitCode, 0) << result.Err;
+    EXPECT_EQ(
+        ReadFileBytes(path),
+        Utf16(u"; mine \u03A9\r\n[Options]\r\nVar1Type=word\r\nVar2Type=byte\r\nComparisonType==\r\n"
+              u"Boolean=0\r\nVar1Start=-128\r\nVar2Start=-128\r\nVar1End=127\r\nVar2End=127\r\nVar1Inc=1\r\n"
+              u"Var2Inc=1\r\nVar1Up=0\r\nVar2Up=0\r\nHalvern=1\r\nVesmar=0\r\nCore14=0\r\nCore14e=1\r\n"
+              u"Core16=0\r\n[Other]\r\nX=\u65E5\r\n"));
 }
 
 // Standard output and standard error are binary streams: the program's CR LF goes out as it is (no CR added

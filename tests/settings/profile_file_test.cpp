@@ -17,6 +17,7 @@
 #include "errors.h"
 #include "settings_keys.h"
 #include "temp_folder.h"
+#include "utf16.h"
 
 namespace {
 
@@ -52,18 +53,6 @@ TProfileCase Write(std::string name, std::optional<std::string> before, TPairs p
                    std::string section = "Options") {
     return {std::move(name),    std::move(before), TOperation::Write,
             std::move(section), std::move(pairs),  std::move(expected)};
-}
-
-// Text in UTF-16 with its byte order mark, little-endian unless asked otherwise, as a file holds it.
-std::string Utf16(const std::u16string& text, bool bigEndian = false) {
-    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-    for (const char16_t unit : text) {
-        const auto high = static_cast<char>(unit >> 8);
-        const auto low = static_cast<char>(unit & 0xFF);
-        bytes += bigEndian ? high : low;
-        bytes += bigEndian ? low : high;
-    }
-    return bytes;
 }
 
 const std::u16string LoneSurrogate(1, static_cast<char16_t>(0xD800));
