@@ -35,7 +35,7 @@ printf '[Options]\r\nHalvern=0\r\nVesmar=1\r\nComparisonType=>=\r\nCore14=0\r\nC
 app_pid=$!
 
 wait_for bash -c "wine '$build/tests/ui_win32/window_point.exe' Generate >'$work/point' 2>/dev/null"
-read -r x y <"$work/point"
+read -r x y < <(tr -d '\r' <"$work/point")
 xdotool mousemove "$x" "$y" click 1
 wait_for bash -c "wine '$build/tests/ui_win32/clipboard_dump.exe' 2>/dev/null | grep -q '^    Stop'"
 xdotool mousemove 0 0

@@ -50,7 +50,7 @@ wait_for test -s "$settings" || fail "the settings file was not created beside t
 click() {
   local point
   wait_for bash -c "wine '$window_point' '$1' >'$work/point' 2>/dev/null" || fail "no button '$1' on the screen"
-  read -r x y <"$work/point"
+  read -r x y < <(tr -d '\r' <"$work/point")
   xdotool mousemove "$x" "$y" click 1
 }
 
