@@ -218,6 +218,7 @@ TForm1::TForm1(std::string settingsPath) : logic_(*this, ExecutableFileName(), s
     const auto controls = DesignedControls();
     controls_.assign(controls.size(), nullptr);
     radioChecked_.assign(controls.size(), false);
+    ownEnabled_.assign(controls.size(), true);
     hwnd_ = CreateWindowExW(WS_EX_CONTROLPARENT, FormClassName, WideFromLatin1(DesignedWindow.Caption).c_str(),
                             WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, place.x, place.y, width, height, nullptr,
                             nullptr, instance, this);
@@ -279,6 +280,7 @@ HWND TForm1::CreateControl(size_t row, HWND parent, int left, int top) {
         throw std::runtime_error("Unable to create the control " + std::string(design.Name));
     }
     controls_[row] = control;
+    ownEnabled_[row] = design.Enabled;
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_[static_cast<size_t>(design.Font)]),
                  FALSE);
 
@@ -297,11 +299,16 @@ HWND TForm1::CreateControl(size_t row, HWND parent, int left, int top) {
         SendMessageW(control, CB_SETITEMHEIGHT, 0, Scale(design.ItemHeight));
         // The closed box is its selection field and a frame around it: size the field so the whole is as
         // high as designed.
-        RECT rect;
-        GetWindowRect(control, &rect);
-        const LRESULT field = SendMessageW(control, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
-        const int frame = (rect.bottom - rect.top) - static_cast<int>(field);
-        SendMessageW(control, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), Scale(design.Height) - frame);
+        for (int attempt = 0; attempt != 3; ++attempt) {
+            RECT rect;
+            GetWindowRect(control, &rect);
+            const int excess = (rect.bottom - rect.top) - Scale(design.Height);
+            if (excess == 0) {
+                break;
+            }
+            const auto field = static_cast<int>(SendMessageW(control, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+            SendMessageW(control, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field - excess);
+        }
         SetWindowTextW(control, WideFromLatin1(design.Caption).c_str());
         SetWindowSubclass(control, BoxProc, BoxSubclassId, 0);
         break;
@@ -312,6 +319,7 @@ HWND TForm1::CreateControl(size_t row, HWND parent, int left, int top) {
     case TDesignKind::RadioButton:
         SendMessageW(control, BM_SETCHECK, design.Checked ? BST_CHECKED : BST_UNCHECKED, 0);
         radioChecked_[row] = design.Checked;
+        ApplyEnabled(row);
         if (RadioGroup(row).back() == row) {
             SetRadioTabStops(row);
         }
@@ -606,30 +614,61 @@ bool TForm1::Checked(TControl button) const {
     return SendMessageW(ControlHandle(button), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
-// BM_SETCHECK changes exactly this button (unlike a click, it leaves the rest of a radio group alone) and
-// sends no notification.
+// Exactly this button changes: an automatic radio button would also clear the others of its group, so it
+// takes its check mark as a plain radio button. BM_SETCHECK sends no notification.
 void TForm1::SetChecked(TControl button, bool checked) {
     const size_t row = DesignedRow(DesignedControl(button));
-    SendMessageW(controls_[row], BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
-    if (DesignedControls()[row].Kind == TDesignKind::RadioButton) {
+    const HWND control = controls_[row];
+    const bool radio = DesignedControls()[row].Kind == TDesignKind::RadioButton;
+    const LONG_PTR style = GetWindowLongPtrW(control, GWL_STYLE);
+    if (radio) {
+        SetWindowLongPtrW(control, GWL_STYLE, (style & ~LONG_PTR{BS_TYPEMASK}) | BS_RADIOBUTTON);
+    }
+    SendMessageW(control, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    if (radio) {
+        SetWindowLongPtrW(control, GWL_STYLE, (GetWindowLongPtrW(control, GWL_STYLE) & ~LONG_PTR{BS_TYPEMASK}) |
+                                                  (style & BS_TYPEMASK));
         radioChecked_[row] = checked;
         SetRadioTabStops(row);
     }
 }
 
 bool TForm1::Enabled(TControl control) const {
-    return IsWindowEnabled(ControlHandle(control)) != FALSE;
+    return ownEnabled_[DesignedRow(DesignedControl(control))];
+}
+
+void TForm1::SetEnabled(TControl control, bool enabled) {
+    const size_t row = DesignedRow(DesignedControl(control));
+    ownEnabled_[row] = enabled;
+    ApplyEnabled(row);
+    if (DesignedControls()[row].Kind == TDesignKind::GroupBox) {
+        const auto controls = DesignedControls();
+        for (size_t other = 0; other != controls.size(); ++other) {
+            if (controls[other].Parent == controls[row].Name) {
+                ApplyEnabled(other);
+            }
+        }
+    }
 }
 
 // A control that loses its enabled state while it has the focus hands the focus on to the next control in
 // the tab order; never to Close, which would then take an Enter meant for something else (Cancel instead).
-void TForm1::SetEnabled(TControl control, bool enabled) {
-    const HWND handle = ControlHandle(control);
+void TForm1::ApplyEnabled(size_t row) {
+    const TDesignedControl& design = DesignedControls()[row];
+    bool enabled = ownEnabled_[row];
+    if (const TDesignedControl* group = FindDesignedControl(design.Parent);
+        group && group->Kind == TDesignKind::GroupBox) {
+        enabled = enabled && ownEnabled_[DesignedRow(*group)];
+    }
+    const HWND handle = controls_[row];
+    if (!handle) {
+        return;
+    }
     if (!enabled && hwnd_) {
         const HWND focus = FocusedControl();
         if (focus && (focus == handle || IsChild(handle, focus))) {
             HWND next = GetNextDlgTabItem(hwnd_, handle, FALSE);
-            if (next == ControlHandle(TControl::CloseButton) || next == handle) {
+            if (!next || next == ControlHandle(TControl::CloseButton) || next == handle) {
                 next = ControlHandle(TControl::CancelButton);
             }
             FocusControl(next);

@@ -91,6 +91,9 @@ private:
     // group lands on its checked button.
     void SetRadioTabStops(size_t row);
 
+    // Gives the control at `row` the enabled state its own setting and its group box's give it.
+    void ApplyEnabled(size_t row);
+
     // The control that has the window's focus, also while the window is not active.
     HWND FocusedControl() const;
     void FocusControl(HWND control);
@@ -101,6 +104,8 @@ private:
     int dpi_ = 96;
     std::vector<HWND> controls_;     // by row of the design table
     std::vector<bool> radioChecked_; // what a radio button showed when the view last looked, by row
+    std::vector<bool> ownEnabled_;   // each control's own enabled setting, by row (a radio button is
+                                     // enabled on screen only when its group box is too)
     std::vector<HFONT> fonts_;       // by TDesignFont
     HWND savedFocus_ = nullptr;      // the focused control while the window is not active
     bool fromView_ = false;          // the view, not the user, is changing a control
