@@ -11,6 +11,9 @@
 
 namespace {
 
+// See AppendToPane.
+constexpr size_t HeldPieceSize = 64 * 1024;
+
 constexpr wchar_t FormClassName[] = L"TForm1";
 constexpr wchar_t PanelClassName[] = L"TPanel";
 
@@ -66,9 +69,9 @@ void RegisterClasses(HINSTANCE instance, WNDPROC formProc) {
         form.lpfnWndProc = formProc;
         form.hInstance = instance;
         form.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
-        form.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
-                                                     GetSystemMetrics(SM_CXSMICON),
-                                                     GetSystemMetrics(SM_CYSMICON), 0));
+        form.hIconSm =
+            static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                          GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
         form.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); // IDC_ARROW
         form.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
         form.lpszClassName = FormClassName;
@@ -198,8 +201,8 @@ TForm1::TForm1(std::string settingsPath) : logic_(*this, ExecutableFileName(), s
         dpi_ = GetDeviceCaps(screen, LOGPIXELSY);
         ReleaseDC(nullptr, screen);
     }
-    for (TDesignFont font : {TDesignFont::Window, TDesignFont::WindowBold, TDesignFont::Pane,
-                             TDesignFont::BoxBold}) {
+    for (TDesignFont font :
+         {TDesignFont::Window, TDesignFont::WindowBold, TDesignFont::Pane, TDesignFont::BoxBold}) {
         const TDesignedFontFace face = DesignedFontFace(font);
         fonts_.push_back(CreateFontW(Scale(face.Height), 0, 0, 0, face.Bold ? FW_BOLD : FW_NORMAL, FALSE,
                                      FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
@@ -219,9 +222,10 @@ TForm1::TForm1(std::string settingsPath) : logic_(*this, ExecutableFileName(), s
     controls_.assign(controls.size(), nullptr);
     radioChecked_.assign(controls.size(), false);
     ownEnabled_.assign(controls.size(), true);
-    hwnd_ = CreateWindowExW(WS_EX_CONTROLPARENT, FormClassName, WideFromLatin1(DesignedWindow.Caption).c_str(),
-                            WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, place.x, place.y, width, height, nullptr,
-                            nullptr, instance, this);
+    hwnd_ =
+        CreateWindowExW(WS_EX_CONTROLPARENT, FormClassName, WideFromLatin1(DesignedWindow.Caption).c_str(),
+                        WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, place.x, place.y, width, height, nullptr,
+                        nullptr, instance, this);
     if (!hwnd_) {
         throw std::runtime_error("Unable to create the window");
     }
@@ -306,7 +310,8 @@ HWND TForm1::CreateControl(size_t row, HWND parent, int left, int top) {
             if (excess == 0) {
                 break;
             }
-            const auto field = static_cast<int>(SendMessageW(control, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+            const auto field =
+                static_cast<int>(SendMessageW(control, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
             SendMessageW(control, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field - excess);
         }
         SetWindowTextW(control, WideFromLatin1(design.Caption).c_str());
@@ -394,7 +399,8 @@ void TForm1::SetRadioTabStops(size_t row) {
     for (size_t other : group) {
         if (const HWND control = controls_[other]) {
             const LONG_PTR style = GetWindowLongPtrW(control, GWL_STYLE);
-            SetWindowLongPtrW(control, GWL_STYLE, other == tabStop ? style | WS_TABSTOP : style & ~WS_TABSTOP);
+            SetWindowLongPtrW(control, GWL_STYLE,
+                              other == tabStop ? style | WS_TABSTOP : style & ~WS_TABSTOP);
         }
     }
 }
@@ -443,8 +449,8 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_NEXTDLGCTL: {
         // A multi-line pane hands Tab and Shift+Tab on to its parent: move through the tab order.
-        const HWND next = lParam ? reinterpret_cast<HWND>(wParam)
-                                 : GetNextDlgTabItem(hwnd, GetFocus(), wParam != 0);
+        const HWND next =
+            lParam ? reinterpret_cast<HWND>(wParam) : GetNextDlgTabItem(hwnd, GetFocus(), wParam != 0);
         if (next) {
             FocusControl(next);
         }
@@ -626,8 +632,9 @@ void TForm1::SetChecked(TControl button, bool checked) {
     }
     SendMessageW(control, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
     if (radio) {
-        SetWindowLongPtrW(control, GWL_STYLE, (GetWindowLongPtrW(control, GWL_STYLE) & ~LONG_PTR{BS_TYPEMASK}) |
-                                                  (style & BS_TYPEMASK));
+        SetWindowLongPtrW(control, GWL_STYLE,
+                          (GetWindowLongPtrW(control, GWL_STYLE) & ~LONG_PTR{BS_TYPEMASK}) |
+                              (style & BS_TYPEMASK));
         radioChecked_[row] = checked;
         SetRadioTabStops(row);
     }
@@ -687,9 +694,23 @@ void TForm1::SetFocus(TControl control) {
     FocusControl(ControlHandle(control));
 }
 
+// The edit control pays for every insertion with a pass over all its lines (Wine's markedly so: a 13 MB
+// program in 16 KB pieces takes minutes there, as against seconds in 64 KB pieces). So while the program pane
+// is held, appended text collects in heldText_ and goes into the control in pieces of HeldPieceSize; each
+// piece still takes only a fraction of a second, so the window keeps handling its messages between them.
 // Appended at the end, outside the undo history (the edit control keeps none for EM_REPLACESEL with FALSE).
 void TForm1::AppendToPane(TControl pane, std::string_view text) {
-    const HWND control = ControlHandle(pane);
+    if (pane == TControl::Memo1 && programPaneHeld_) {
+        heldText_.append(text);
+        if (heldText_.size() >= HeldPieceSize) {
+            FlushHeldText();
+        }
+        return;
+    }
+    InsertAtEnd(ControlHandle(pane), text);
+}
+
+void TForm1::InsertAtEnd(HWND control, std::string_view text) {
     const bool writing = std::exchange(fromView_, true);
     const int length = GetWindowTextLengthW(control);
     SendMessageW(control, EM_SETSEL, static_cast<WPARAM>(length), length);
@@ -697,7 +718,17 @@ void TForm1::AppendToPane(TControl pane, std::string_view text) {
     fromView_ = writing;
 }
 
+void TForm1::FlushHeldText() {
+    if (!heldText_.empty()) {
+        InsertAtEnd(ControlHandle(TControl::Memo1), heldText_);
+        heldText_.clear();
+    }
+}
+
 void TForm1::ClearPane(TControl pane) {
+    if (pane == TControl::Memo1) {
+        heldText_.clear();
+    }
     const bool writing = std::exchange(fromView_, true);
     SetWindowTextW(ControlHandle(pane), L"");
     fromView_ = writing;
@@ -708,11 +739,21 @@ std::string TForm1::PaneText(TControl pane) const {
     const HWND control = ControlHandle(pane);
     std::wstring text(static_cast<size_t>(std::max(GetWindowTextLengthW(control), 0)) + 1, L'\0');
     text.resize(static_cast<size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
-    return Latin1FromWide(text);
+    std::string bytes = Latin1FromWide(text);
+    if (pane == TControl::Memo1) {
+        bytes += heldText_;
+    }
+    return bytes;
 }
 
 void TForm1::HoldPaneRedraw(TControl pane, bool held) {
     const HWND control = ControlHandle(pane);
+    if (pane == TControl::Memo1) {
+        if (!held) {
+            FlushHeldText();
+        }
+        programPaneHeld_ = held;
+    }
     SendMessageW(control, WM_SETREDRAW, held ? FALSE : TRUE, 0);
     if (!held) {
         RedrawWindow(control, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
@@ -720,6 +761,9 @@ void TForm1::HoldPaneRedraw(TControl pane, bool held) {
 }
 
 void TForm1::SelectAll(TControl pane) {
+    if (pane == TControl::Memo1) {
+        FlushHeldText();
+    }
     SendMessageW(ControlHandle(pane), EM_SETSEL, 0, -1);
 }
 

@@ -32,7 +32,8 @@ public:
 
     // The error box every failure reaches: owner window, caption, text (full stop included). The default
     // shows a modal MessageBox with an error icon; tests put a function here that records the message.
-    using TErrorDisplay = std::function<void(HWND owner, const std::wstring& caption, const std::wstring& text)>;
+    using TErrorDisplay =
+        std::function<void(HWND owner, const std::wstring& caption, const std::wstring& text)>;
     static TErrorDisplay ErrorDisplay;
     static void ShowMessageBox(HWND owner, const std::wstring& caption, const std::wstring& text);
 
@@ -97,6 +98,9 @@ private:
     // The control that has the window's focus, also while the window is not active.
     HWND FocusedControl() const;
     void FocusControl(HWND control);
+    // Hands the edit control `text` at the end of its text.
+    void InsertAtEnd(HWND control, std::string_view text);
+    void FlushHeldText();
     // A push button with the focus is the default button: it draws so and Enter presses it.
     void SetDefaultButton(HWND button, bool isDefault);
 
@@ -109,7 +113,10 @@ private:
     std::vector<HFONT> fonts_;       // by TDesignFont
     HWND savedFocus_ = nullptr;      // the focused control while the window is not active
     bool fromView_ = false;          // the view, not the user, is changing a control
-    bool destroying_ = false;        // the destructor is taking the window down: no quit message
+    // Text appended to a held program pane that the edit control has not received yet (see AppendToPane).
+    std::string heldText_;
+    bool programPaneHeld_ = false;
+    bool destroying_ = false; // the destructor is taking the window down: no quit message
     TEventGapProbe probe_;
     TFormLogic logic_;
 };
