@@ -18,7 +18,8 @@ start_wine_display() {
     wineserver -w
   fi
   # Wine has no Courier New; Liberation Mono (fonts-liberation) has its metrics, as on the Qt side.
-  if ! grep -q 'Liberation Mono' "$WINEPREFIX/user.reg" 2>/dev/null; then
+  # (Wine's font cache in the same file names Liberation Mono too: look for the replacement itself.)
+  if ! grep -qF '"Courier New"="Liberation Mono"' "$WINEPREFIX/user.reg" 2>/dev/null; then
     env -u DISPLAY wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Courier New' /t REG_SZ \
       /d 'Liberation Mono' /f >/dev/null 2>&1 || true
     wineserver -w
