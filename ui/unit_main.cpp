@@ -239,6 +239,9 @@ void TForm1::SetFocus(TControl control) {
 // Appended at the end of the document, outside the undo history: a program's output is not an edit the user
 // could undo, and recording it would cost as much memory as the text itself.
 void TForm1::AppendToPane(TControl pane, std::string_view text) {
+    if (pane == TControl::Memo1) {
+        programBytes_.append(text.data(), static_cast<qsizetype>(text.size()));
+    }
     QTextDocument* document = static_cast<QPlainTextEdit*>(Widget(pane))->document();
     const bool undo = document->isUndoRedoEnabled();
     const bool writing = std::exchange(fromLogic_, true);
@@ -251,6 +254,9 @@ void TForm1::AppendToPane(TControl pane, std::string_view text) {
 }
 
 void TForm1::ClearPane(TControl pane) {
+    if (pane == TControl::Memo1) {
+        programBytes_.clear();
+    }
     const bool writing = std::exchange(fromLogic_, true);
     static_cast<QPlainTextEdit*>(Widget(pane))->clear();
     fromLogic_ = writing;
@@ -287,9 +293,15 @@ void TForm1::ScrollToEnd(TControl pane) {
 }
 
 // Plain text is UTF-8 on this clipboard, which for the program's ASCII text is the very bytes.
+// A long program's bytes are usually those the pane was given: then the clipboard shares them. Making a
+// fresh copy of a 13 MB program at the end of a run would keep the window from its events for tens of
+// milliseconds, most of it the first touch of the new memory.
 void TForm1::SetClipboardText(std::string_view text) {
-    const QByteArray bytes =
-        IsAscii(text) ? QByteArray(text.data(), static_cast<qsizetype>(text.size())) : Latin1(text).toUtf8();
+    const bool sameAsPane =
+        std::string_view(programBytes_.constData(), static_cast<size_t>(programBytes_.size())) == text;
+    const QByteArray bytes = !IsAscii(text) ? Latin1(text).toUtf8()
+                             : sameAsPane   ? programBytes_
+                                            : QByteArray(text.data(), static_cast<qsizetype>(text.size()));
     auto* data = new QMimeData;
     data->setData(QStringLiteral("text/plain"), bytes);
     QGuiApplication::clipboard()->setMimeData(data);

@@ -81,5 +81,8 @@ private:
     std::unique_ptr<Ui::TForm1> ui;
     TFormLogic logic_;
     bool fromLogic_ = false; // the logic, not the user, is changing a control
+    // The bytes the logic has appended to the program pane since it was last emptied: what the clipboard
+    // receives after a run, kept here so that copying shares them instead of allocating the text anew.
+    QByteArray programBytes_;
     bool centerOnScrollBeforeHold_ = false;
 };
