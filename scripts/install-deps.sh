@@ -14,7 +14,7 @@ case "$what" in
   build)   packages=("${linux[@]}") ;;
   windows) packages=("${windows[@]}") ;;
   test)    packages=("${linux[@]}" "${windows[@]}" libgtest-dev dpkg-dev file xvfb xauth xdotool xclip
-                     imagemagick x11-utils openbox zip) ;;
+                     imagemagick x11-utils openbox unzip) ;;
   bench)   packages=("${linux[@]}" "${windows[@]}" libbenchmark-dev hyperfine xvfb xauth xdotool openbox) ;;
   *) echo "usage: $0 [build|test|bench|windows]" >&2; exit 2 ;;
 esac
