@@ -70,9 +70,7 @@ wait "$app_pid" || status=$?
 app_pid=""
 [ "$status" -eq 0 ] || fail "the program ended with status $status: $(cat "$work/app.log")"
 
-expected=$(printf '%s\r\n' '[Options]' 'Var1Type=sbyte' 'Var2Type=sbyte' 'ComparisonType=>=' 'Boolean=0' \
-  'Var1Start=-128' 'Var2Start=-128' 'Var1End=127' 'Var2End=127' 'Var1Inc=1' 'Var2Inc=1' 'Var1Up=0' \
-  'Var2Up=0' 'Halvern=1' 'Vesmar=0' 'Core14=0' 'Core14e=1' 'Core16=0' | od -c)
-[ "$(od -c <"$settings")" = "$expected" ] ||
+# The window's designed state, saved at the close (the first start had written the file's defaults).
+cmp -s "$settings" "$(dirname "$golden")/first_start_closed.ini" ||
   fail "the settings file beside the program holds: $(cat -A "$settings")"
 echo "PASS: clipboard byte for byte, settings file saved at the close"
