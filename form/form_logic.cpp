@@ -23,6 +23,9 @@ constexpr std::chrono::nanoseconds ProgressInterval = std::chrono::milliseconds(
 // a few milliseconds to insert; large enough that the batches cost nothing next to the text.
 constexpr size_t PendingTextLimit = 16 * 1024;
 
+// The most room the program text takes ahead for a run (see BlockWritten); a longer run grows it as it goes.
+constexpr size_t MostReservedText = 256 * 1024 * 1024;
+
 using S = TGeneratorSettings;
 
 struct TTextControl {
@@ -382,7 +385,16 @@ void TFormLogic::EndRun() {
     view_.ScrollToEnd(TControl::Memo1);
 }
 
+// After the first block the run's length is known: the program text gets room for all of it at once, while
+// it is still short. Grown step by step instead, a long program's text would be copied whole at every
+// doubling, each copy keeping the window from its events for tens of milliseconds.
 void TFormLogic::BlockWritten(int32_t blockCount, int32_t blockLimit) {
+    if (blockCount == 1 && blockLimit > 1) {
+        const size_t blockBytes = programText_.size() - preambleSize_;
+        const size_t expected =
+            programText_.size() + (blockBytes + blockBytes / 8) * static_cast<size_t>(blockLimit);
+        programText_.reserve(std::min(expected, MostReservedText));
+    }
     blockCount_ = blockCount;
     blockLimit_ = blockLimit;
 }
@@ -449,6 +461,7 @@ void TFormLogic::ClearProgramPane() {
 
 void TFormLogic::HoldProgramPane() {
     if (holdCount_++ == 0) {
+        preambleSize_ = programText_.size(); // the blocks follow under the hold
         view_.HoldPaneRedraw(TControl::Memo1, true);
     }
 }
@@ -467,7 +480,12 @@ void TFormLogic::ReleaseProgramPane() {
 // selection instead would take seconds on a long program in some toolkits and end the lines with LF alone.
 void TFormLogic::CopyProgramToClipboard() {
     ShowPendingProgramText();
-    view_.SetClipboardText(programTextEdited_ ? view_.PaneText(TControl::Memo1) : programText_);
+    // (Not one conditional expression: it would copy the whole text into a temporary.)
+    if (programTextEdited_) {
+        view_.SetClipboardText(view_.PaneText(TControl::Memo1));
+    } else {
+        view_.SetClipboardText(programText_);
+    }
     view_.SelectAll(TControl::Memo1);
 }
 

@@ -135,6 +135,7 @@ private:
 
     std::string programText_;        // the program pane's text, CR LF after every line
     size_t shownUpTo_ = 0;           // how much of programText_ the view's pane holds
+    size_t preambleSize_ = 0;        // how much of programText_ came before the blocks
     bool programTextEdited_ = false; // the user changed the pane: its own text, not programText_, is the text
     int holdCount_ = 0;
 
