@@ -9,6 +9,8 @@ cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize
 ctest --preset sanitize
 
+# The windows test preset runs a failed test once more: now and then a Wine process ends at its start,
+# before the test program runs (seen once in a few thousand starts); a test that really fails fails twice.
 cmake --preset windows >/dev/null
 cmake --build --preset windows
 scripts/wine-session.sh ctest --preset windows
