@@ -1,12 +1,14 @@
 // What the file layer does the same way on every platform, built on its platform's primitives.
 #include "platform_files.h"
 
-TReplaceResult ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
+TReplaceResult ReplaceFileAtomically(const std::string& linkOrPath, std::string_view bytes) {
+    const std::string path = FollowLinks(linkOrPath);
     const TPathKind kind = PathKind(path);
     if (kind == TPathKind::Folder || kind == TPathKind::Other ||
         (kind == TPathKind::File && !FileWritable(path))) {
         return TReplaceResult::Failed;
     }
+    RemoveStaleTemporaries(path);
     std::string temporary;
     TFileWriter writer;
     for (int attempt = 0; attempt < 100 && !writer.IsOpen(); ++attempt) {
@@ -31,7 +33,8 @@ TReplaceResult ReplaceFileAtomically(const std::string& path, std::string_view b
     return TReplaceResult::Replaced;
 }
 
-bool WriteFileInPlace(const std::string& path, std::string_view bytes) {
+bool WriteFileInPlace(const std::string& linkOrPath, std::string_view bytes) {
+    const std::string path = FollowLinks(linkOrPath);
     if (PathKind(path) != TPathKind::File || !FileWritable(path)) {
         return false;
     }

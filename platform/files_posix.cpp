@@ -1,15 +1,19 @@
 // The file layer on POSIX systems.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include "platform_files.h"
 #include "platform_places.h"
+#include "temporary_names.h"
 
 namespace {
 
@@ -171,4 +175,50 @@ bool MakeFolders(const std::string& path) {
 std::string TemporaryPathBeside(const std::string& path) {
     static unsigned counter = 0;
     return path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+}
+
+// A process id that names no process (ESRCH) has ended; one that names a process of another user (EPERM) has
+// not, and neither has one that this process cannot ask about.
+void RemoveStaleTemporaries(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string baseName = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string folder = FolderOf(path);
+    DIR* entries = opendir(folder.c_str());
+    if (entries == nullptr) {
+        return;
+    }
+    const auto self = static_cast<uint64_t>(getpid());
+    while (const dirent* entry = readdir(entries)) {
+        const auto owner = TemporaryOwner(entry->d_name, baseName);
+        if (!owner || *owner == self || *owner > static_cast<uint64_t>(INT32_MAX)) {
+            continue;
+        }
+        if (kill(static_cast<pid_t>(*owner), 0) == 0 || errno != ESRCH) {
+            continue;
+        }
+        const std::string temporary = JoinPath(folder, entry->d_name);
+        struct stat status {};
+        if (lstat(temporary.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+            unlink(temporary.c_str());
+        }
+    }
+    closedir(entries);
+}
+
+std::string FollowLinks(const std::string& path) {
+    std::string current = path;
+    for (int hop = 0; hop < 40; ++hop) { // the system's own limit on a chain of links
+        struct stat status {};
+        if (lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+            return current;
+        }
+        std::string target(static_cast<size_t>(status.st_size > 0 ? status.st_size : 256) + 1, '\0');
+        const ssize_t length = readlink(current.c_str(), target.data(), target.size());
+        if (length <= 0 || static_cast<size_t>(length) >= target.size()) {
+            return current; // unreadable, or changed while it was read
+        }
+        target.resize(static_cast<size_t>(length));
+        current = target.front() == '/' ? target : JoinPath(FolderOf(current), target);
+    }
+    return path;
 }

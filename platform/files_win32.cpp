@@ -5,6 +5,7 @@
 
 #include "platform_files.h"
 #include "platform_places.h"
+#include "temporary_names.h"
 #include "wide_text.h"
 
 namespace {
@@ -21,6 +22,18 @@ void* FromHandle(HANDLE handle) {
 
 bool IsDisk(HANDLE handle) {
     return GetFileType(handle) == FILE_TYPE_DISK;
+}
+
+// A process that the system no longer knows has ended; one this process may not ask about has not.
+bool ProcessEnded(DWORD processId) {
+    const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    if (process == nullptr) {
+        return GetLastError() == ERROR_INVALID_PARAMETER;
+    }
+    DWORD exitCode = 0;
+    const bool ended = GetExitCodeProcess(process, &exitCode) && exitCode != STILL_ACTIVE;
+    CloseHandle(process);
+    return ended;
 }
 
 } // namespace
@@ -193,4 +206,59 @@ bool MakeFolders(const std::string& path) {
 std::string TemporaryPathBeside(const std::string& path) {
     static unsigned counter = 0;
     return path + ".tmp" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++);
+}
+
+void RemoveStaleTemporaries(const std::string& path) {
+    const size_t separator = path.find_last_of("/\\");
+    const std::string baseName = separator == std::string::npos ? path : path.substr(separator + 1);
+    const std::string folder = FolderOf(path);
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW(WideFromUtf8(JoinPath(folder, baseName + ".tmp*")).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    const uint64_t self = GetCurrentProcessId();
+    do {
+        const std::string name = Utf8FromWide(found.cFileName);
+        const auto owner = TemporaryOwner(name, baseName);
+        if (!owner || *owner == self || *owner > MAXDWORD ||
+            (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+            !ProcessEnded(static_cast<DWORD>(*owner))) {
+            continue;
+        }
+        DeleteFileW(WideFromUtf8(JoinPath(folder, name)).c_str());
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
+// A link's target, as the system resolves it when the link is opened.
+std::string FollowLinks(const std::string& path) {
+    const std::wstring wide = WideFromUtf8(path);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        return path;
+    }
+    const HANDLE handle =
+        CreateFileW(wide.c_str(), 0, ShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return path;
+    }
+    std::wstring target(MAX_PATH, L'\0');
+    DWORD length = GetFinalPathNameByHandleW(handle, target.data(), static_cast<DWORD>(target.size()), 0);
+    if (length >= target.size()) {
+        target.resize(length + 1);
+        length = GetFinalPathNameByHandleW(handle, target.data(), static_cast<DWORD>(target.size()), 0);
+    }
+    CloseHandle(handle);
+    if (length == 0 || length >= target.size()) {
+        return path;
+    }
+    target.resize(length);
+    // "\\?\C:\..." and "\\?\UNC\server\..." as ordinary paths.
+    if (target.starts_with(L"\\\\?\\UNC\\")) {
+        target = L"\\\\" + target.substr(8);
+    } else if (target.starts_with(L"\\\\?\\")) {
+        target = target.substr(4);
+    }
+    return Utf8FromWide(target);
 }

@@ -1,11 +1,52 @@
 // Places and the process's surroundings on POSIX systems.
 #include <pwd.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <optional>
 
+#include "platform_files.h"
 #include "platform_places.h"
+
+namespace {
+
+// A control group's memory limit, "max" or a number of bytes, in the file of the version 2 hierarchy.
+std::optional<uint64_t> ControlGroupLimit(const std::string& file) {
+    const auto text = ReadRegularFile(file);
+    if (!text || text->empty() || (*text)[0] < '0' || (*text)[0] > '9') {
+        return std::nullopt;
+    }
+    return std::strtoull(text->c_str(), nullptr, 10);
+}
+
+// The least memory limit of this process's control group and the groups above it (Linux, version 2).
+std::optional<uint64_t> ControlGroupMemory() {
+    const auto groups = ReadRegularFile("/proc/self/cgroup");
+    if (!groups) {
+        return std::nullopt;
+    }
+    const size_t line = groups->starts_with("0::") ? 0 : groups->find("\n0::");
+    if (line == std::string::npos) {
+        return std::nullopt;
+    }
+    const size_t start = groups->find("::", line) + 2;
+    std::string group = groups->substr(start, groups->find('\n', start) - start);
+    std::optional<uint64_t> least;
+    for (;;) {
+        if (const auto limit = ControlGroupLimit("/sys/fs/cgroup" + group + "/memory.max")) {
+            least = std::min(least.value_or(*limit), *limit);
+        }
+        if (group.empty() || group == "/") {
+            return least;
+        }
+        group = group.substr(0, group.rfind('/'));
+    }
+}
+
+} // namespace
 
 std::string ExecutableFolder() {
     std::string target(256, '\0');
@@ -68,6 +109,35 @@ bool IsAbsolutePath(std::string_view path) {
 
 void PrepareStandardStreams() {
     std::signal(SIGPIPE, SIG_IGN);
+    PrepareFileWrites();
+}
+
+void PrepareFileWrites() {
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+uint64_t MemoryForThisProcess() {
+    uint64_t least = 0;
+    const auto consider = [&least](uint64_t bytes) {
+        if (bytes > 0) {
+            least = least == 0 ? bytes : std::min(least, bytes);
+        }
+    };
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages > 0 && pageSize > 0) {
+        consider(static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize));
+    }
+    for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+        rlimit limit{};
+        if (getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+            consider(static_cast<uint64_t>(limit.rlim_cur));
+        }
+    }
+    if (const auto groupLimit = ControlGroupMemory()) {
+        consider(*groupLimit);
+    }
+    return least;
 }
 
 bool IsTerminal(std::FILE* stream) {

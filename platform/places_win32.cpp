@@ -6,6 +6,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform_files.h"
@@ -96,6 +97,18 @@ void PrepareStandardStreams() {
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
+    PrepareFileWrites();
+}
+
+void PrepareFileWrites() {}
+
+uint64_t MemoryForThisProcess() {
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof status;
+    if (!GlobalMemoryStatusEx(&status)) {
+        return 0;
+    }
+    return std::min<uint64_t>(status.ullTotalPhys, status.ullTotalVirtual);
 }
 
 bool IsTerminal(std::FILE* stream) {

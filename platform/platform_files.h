@@ -67,8 +67,20 @@ bool RemoveFile(const std::string& path);
 // Makes the folder and any missing folders above it; true when it exists as a folder afterwards.
 bool MakeFolders(const std::string& path);
 
-// A name for a temporary file beside `path`, different for every call in this process.
+// A name for a temporary file beside `path`, different for every call in this process:
+// "<path>.tmp<process id>-<number>".
 std::string TemporaryPathBeside(const std::string& path);
+
+// Removes the temporary files that TemporaryPathBeside named for `path` in a process that has ended (one
+// killed in the middle of a save or a run); those of a process still running are left alone. Anything else
+// beside `path` is never touched. Call it before writing `path` anew.
+void RemoveStaleTemporaries(const std::string& path);
+
+// The file that `path` names once symbolic links are followed (a relative link from the link's own folder),
+// also when that file does not exist yet (on Windows, only a link whose target exists is followed); `path`
+// itself when it is no link or its chain of links goes round in a circle. Writing to what this gives replaces
+// a link's target and keeps the link.
+std::string FollowLinks(const std::string& path);
 
 // What ReplaceFileAtomically did.
 enum class TReplaceResult {
@@ -79,9 +91,11 @@ enum class TReplaceResult {
 
 // Puts `bytes` in place of the file at `path` atomically: a temporary file beside it receives them, is synced
 // and is renamed over the file. An existing file keeps its permissions; a read-only file is never replaced.
+// A symbolic link is followed (FollowLinks): its target is replaced and the link stays. Temporary files that
+// an ended process left beside the target are removed first (RemoveStaleTemporaries).
 TReplaceResult ReplaceFileAtomically(const std::string& path, std::string_view bytes);
 
-// Writes `bytes` over the existing file at `path` in place, whole, and syncs it. For a file whose folder
-// takes no new files; a crash in the middle can leave it half written, which ReplaceFileAtomically never
-// does.
+// Writes `bytes` over the existing file at `path` (through a link, its target) in place, whole, and syncs it.
+// For a file whose folder takes no new files; a crash in the middle can leave it half written, which
+// ReplaceFileAtomically never does.
 bool WriteFileInPlace(const std::string& path, std::string_view bytes);

@@ -3,6 +3,7 @@
 // Places and the process's surroundings: the executable's folder, the user's configuration folder, paths,
 // the standard streams and the command line. POSIX and Win32 implementations, chosen at build time.
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -29,8 +30,18 @@ std::string FolderOf(const std::string& path);
 bool IsAbsolutePath(std::string_view path);
 
 // Sets the standard streams up for a program that writes exact bytes: binary mode on Windows (no CR added,
-// no Ctrl-Z), and on POSIX a closed pipe is reported as a write error rather than ending the process.
+// no Ctrl-Z), and on POSIX a closed pipe is reported as a write error rather than ending the process. Also
+// does PrepareFileWrites.
 void PrepareStandardStreams();
+
+// Makes a write beyond the process's file-size limit fail as a full disk does (the write reports an error,
+// which the program turns into "Unable to write to <path>") instead of ending the process (SIGXFSZ on
+// POSIX; Windows has no such limit).
+void PrepareFileWrites();
+
+// The most memory this process can have, in bytes: the least of the machine's physical memory, the process's
+// address-space and data-size limits and (on Linux) its control group's memory limit. 0 when none is known.
+uint64_t MemoryForThisProcess();
 
 // Whether the stream is a terminal (a console on Windows).
 bool IsTerminal(std::FILE* stream);

@@ -2,6 +2,12 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
 #endif
 
 #include <algorithm>
@@ -150,6 +156,82 @@ void CheckPathCases(const std::vector<TPathCase>& rows) {
     }
 }
 
+// Process ids that name no process: far beyond the largest the system hands out.
+#ifdef _WIN32
+const std::string EndedProcess = "4294967292";
+const std::string ThisProcess = std::to_string(GetCurrentProcessId());
+#else
+const std::string EndedProcess = "2147483646";
+const std::string ThisProcess = std::to_string(getpid());
+#endif
+
+// What a save finds beside its file, and whether it is still there afterwards.
+struct TStaleCase {
+    const char* Name;
+    std::string Entry;
+    bool Kept;
+};
+
+TEST(StaleTemporaries, AReplacementRemovesOnlyThoseOfEndedProcesses) {
+    const std::vector<TStaleCase> rows = {
+        {"an ended process's", "settings.ini.tmp" + EndedProcess + "-0", false},
+        {"an ended process's later one", "settings.ini.tmp" + EndedProcess + "-17", false},
+        {"this process's own", "settings.ini.tmp" + ThisProcess + "-5", true},
+#ifndef _WIN32
+        {"a running process's", "settings.ini.tmp" + std::to_string(getppid()) + "-0", true},
+#endif
+        {"another file's", "other.ini.tmp" + EndedProcess + "-0", true},
+        {"no process id", "settings.ini.tmpx-0", true},
+        {"no number", "settings.ini.tmp" + EndedProcess, true},
+        {"more after the number", "settings.ini.tmp" + EndedProcess + "-0.bak", true},
+        {"the user's backup", "settings.ini.bak", true},
+    };
+    const TTempFolder folder;
+    const std::string path = folder / "settings.ini";
+    WriteFileBytes(path, "old");
+    std::set<std::string> kept = {"settings.ini"};
+    for (const auto& row : rows) {
+        WriteFileBytes(folder / row.Entry, "left behind");
+        if (row.Kept) {
+            kept.insert(row.Entry);
+        }
+    }
+    // A folder of that name is nobody's temporary file.
+    const std::string folderEntry = "settings.ini.tmp" + EndedProcess + "-9";
+    ASSERT_TRUE(MakeFolders(folder / folderEntry));
+    kept.insert(folderEntry);
+
+    ASSERT_EQ(ReplaceFileAtomically(path, "new"), TReplaceResult::Replaced);
+    EXPECT_EQ(ReadRegularFile(path), "new");
+    EXPECT_EQ(folder.Entries(), kept);
+    for (const auto& row : rows) {
+        EXPECT_EQ(PathKind(folder / row.Entry) == TPathKind::File, row.Kept) << row.Name;
+    }
+}
+
+TEST(StaleTemporaries, RemovedAlsoByTheCallOfItsOwn) {
+    const TTempFolder folder;
+    const std::string path = folder / "program.bas";
+    WriteFileBytes(folder / ("program.bas.tmp" + EndedProcess + "-3"), "74 MB of a killed run");
+    RemoveStaleTemporaries(path);
+    EXPECT_TRUE(folder.Entries().empty());
+    RemoveStaleTemporaries(folder / "missing/program.bas"); // a folder that is not there: nothing to do
+}
+
+TEST(Places, MemoryForThisProcessIsAtMostThePhysicalMemory) {
+    const uint64_t memory = MemoryForThisProcess();
+    EXPECT_GT(memory, uint64_t{64} << 20);
+#ifdef _WIN32
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof status;
+    ASSERT_TRUE(GlobalMemoryStatusEx(&status));
+    EXPECT_LE(memory, status.ullTotalPhys);
+#else
+    EXPECT_LE(memory,
+              static_cast<uint64_t>(sysconf(_SC_PHYS_PAGES)) * static_cast<uint64_t>(sysconf(_SC_PAGESIZE)));
+#endif
+}
+
 #ifdef _WIN32
 
 TEST(PlacesWindowsOnly, UserConfigFolderIsAppData) {
@@ -250,6 +332,87 @@ TEST(AtomicReplacePosixOnly, KeepsThePermissionsOfTheOldFile) {
                   std::filesystem::perms::group_read);
 }
 
+// A symbolic link is written through: the target takes the bytes (its temporary file made beside it, not
+// beside the link) and the link stays a link.
+struct TLinkCase {
+    const char* Name;
+    std::vector<std::pair<std::string, std::string>> Links; // (link, what it points to), made in order
+    std::string Written;                                    // the path the replacement is given
+    std::string Target;                                     // the file that must receive the bytes
+};
+
+TEST(AtomicReplacePosixOnly, WritesThroughSymbolicLinks) {
+    const std::vector<TLinkCase> rows = {
+        {"absolute link",
+         {{"home/Comparison_Gen.ini", "@dotfiles/cg.ini"}},
+         "home/Comparison_Gen.ini",
+         "dotfiles/cg.ini"},
+        {"relative link into another folder",
+         {{"home/Comparison_Gen.ini", "../dotfiles/cg.ini"}},
+         "home/Comparison_Gen.ini",
+         "dotfiles/cg.ini"},
+        {"chain of links",
+         {{"dotfiles/middle.ini", "cg.ini"}, {"home/Comparison_Gen.ini", "../dotfiles/middle.ini"}},
+         "home/Comparison_Gen.ini",
+         "dotfiles/cg.ini"},
+        {"link to a file not made yet",
+         {{"home/Comparison_Gen.ini", "../dotfiles/new.ini"}},
+         "home/Comparison_Gen.ini",
+         "dotfiles/new.ini"},
+    };
+    for (const auto& row : rows) {
+        const TTempFolder folder;
+        ASSERT_TRUE(MakeFolders(folder / "home") && MakeFolders(folder / "dotfiles"));
+        WriteFileBytes(folder / "dotfiles/cg.ini", "old");
+        for (const auto& [link, to] : row.Links) {
+            const std::string pointsTo = to.starts_with('@') ? folder / to.substr(1) : to;
+            ASSERT_EQ(symlink(pointsTo.c_str(), (folder / link).c_str()), 0) << row.Name;
+        }
+
+        ASSERT_EQ(ReplaceFileAtomically(folder / row.Written, "new"), TReplaceResult::Replaced) << row.Name;
+        EXPECT_EQ(ReadRegularFile(folder / row.Target), "new") << row.Name;
+        EXPECT_EQ(std::filesystem::path(FollowLinks(folder / row.Written)).lexically_normal(),
+                  std::filesystem::path(folder / row.Target))
+            << row.Name;
+        for (const auto& [link, to] : row.Links) {
+            struct stat status {};
+            ASSERT_EQ(lstat((folder / link).c_str(), &status), 0) << row.Name;
+            EXPECT_TRUE(S_ISLNK(status.st_mode)) << row.Name << ": " << link << " is no longer a link";
+        }
+        EXPECT_EQ(std::filesystem::is_empty(folder / "home"), false) << row.Name;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.Path() / "home")) {
+            EXPECT_TRUE(entry.is_symlink()) << row.Name << ": " << entry.path();
+        }
+    }
+}
+
+TEST(AtomicReplacePosixOnly, ALinkInACircleIsNeverReplaced) {
+    const TTempFolder folder;
+    ASSERT_EQ(symlink("b.ini", (folder / "a.ini").c_str()), 0);
+    ASSERT_EQ(symlink("a.ini", (folder / "b.ini").c_str()), 0);
+    EXPECT_EQ(FollowLinks(folder / "a.ini"), folder / "a.ini");
+    EXPECT_EQ(ReplaceFileAtomically(folder / "a.ini", "new"), TReplaceResult::Failed);
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "a.ini"));
+    EXPECT_EQ(folder.Entries(), (std::set<std::string>{"a.ini", "b.ini"}));
+}
+
+// A write beyond the file-size limit: with PrepareFileWrites it fails as on a full disk; without, SIGXFSZ
+// would end the process. The child exits 0 when the write reported its failure.
+void WriteBeyondTheFileSizeLimit(const std::string& path) {
+    PrepareFileWrites();
+    const rlimit limit{16, 16};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+        std::_Exit(2);
+    }
+    TFileWriter writer = TFileWriter::CreateNew(path);
+    const bool written = writer.IsOpen() && writer.Write(std::string(100, 'x'));
+    std::_Exit(written ? 1 : 0);
+}
+
+TEST(PlacesPosixOnly, AFileSizeLimitMakesAWriteFailInsteadOfEndingTheProcess) {
+    const TTempFolder folder;
+    EXPECT_EXIT(WriteBeyondTheFileSizeLimit(folder / "big.bas"), ::testing::ExitedWithCode(0), "");
+}
 #endif
 
 } // namespace
