@@ -379,12 +379,14 @@ std::string TProfileFile::ReadString(std::string_view section, std::string_view 
 
 void TProfileFile::WriteStrings(std::string_view section,
                                 const std::vector<std::pair<std::string, std::string>>& values) {
-    // A missing file is created; one that exists but cannot be read (a folder, a device, no permission)
-    // cannot be rewritten without losing what it holds.
-    const TPathKind kind = PathKind(path_);
+    // Through a symbolic link (settings kept in a folder of dotfiles) the link's target is written, and the
+    // link stays. A missing file is created; one that exists but cannot be read (a folder, a device, no
+    // permission) cannot be rewritten without losing what it holds.
+    const std::string target = FollowLinks(path_);
+    const TPathKind kind = PathKind(target);
     std::string oldBytes;
     if (kind == TPathKind::File) {
-        auto bytes = ReadRegularFile(path_);
+        auto bytes = ReadRegularFile(target);
         if (!bytes) {
             throw TUserError("Unable to write to " + path_);
         }
@@ -400,12 +402,12 @@ void TProfileFile::WriteStrings(std::string_view section,
                text.Encoding == TEncoding::Bytes ? std::string(lineSafe) : CarriedFromLatin1(lineSafe));
     }
     const std::string newBytes = JoinLines(text);
-    switch (ReplaceFileAtomically(path_, newBytes)) {
+    switch (ReplaceFileAtomically(target, newBytes)) {
     case TReplaceResult::Replaced:
         return;
     case TReplaceResult::NoTemporary:
         // The folder takes no new file, but the file itself may be writable: then it is written in place.
-        if (kind == TPathKind::File && FileWritable(path_) && WriteFileInPlace(path_, newBytes)) {
+        if (kind == TPathKind::File && FileWritable(target) && WriteFileInPlace(target, newBytes)) {
             return;
         }
         break;

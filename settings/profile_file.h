@@ -19,8 +19,10 @@
 // back the same; a new key goes after the last key line of its section; a new section goes at the end. New
 // lines end as the file's first line does (CR LF in a new file) and are written in the file's own encoding
 // (UTF-16 stays UTF-16); every other byte of the file stays as it was. A value can never put a line break
-// into the file. A write that fails raises TUserError "Unable to write to <path>" and leaves the old file
-// untouched.
+// into the file. A symbolic link is written through: its target takes the new bytes and the link stays. A
+// file that may not be written (read-only, locked) is never replaced. A write that fails raises TUserError
+// "Unable to write to <path>" and leaves the old file untouched. Temporary files that an ended process left
+// beside the file are removed.
 class TProfileFile {
 public:
     explicit TProfileFile(std::string path);

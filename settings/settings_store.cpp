@@ -10,16 +10,27 @@ constexpr std::string_view UserFolderName = "Comparison_Generator";
 TSettingsStore::TSettingsStore(std::string path) : file_(std::move(path)) {}
 
 std::vector<TStoredValue> TSettingsStore::ReadAll() const {
+    const auto bytes = ReadRegularFile(Path());
+    return StoredValuesFromBytes(bytes ? *bytes : std::string());
+}
+
+std::vector<TStoredValue> StoredValuesFromBytes(std::string_view bytes) {
+    std::vector<std::pair<std::string_view, std::string_view>> keys;
+    keys.reserve(SettingsKeys.size());
+    for (const auto& key : SettingsKeys) {
+        keys.emplace_back(key.Name, key.Default);
+    }
+    std::vector<std::string> texts = ReadProfileStrings(bytes, SettingsSection, keys);
     std::vector<TStoredValue> values;
     values.reserve(SettingsKeys.size());
-    for (const auto& key : SettingsKeys) {
+    for (size_t i = 0; i < SettingsKeys.size(); ++i) {
+        const auto& key = SettingsKeys[i];
         TStoredValue value;
         value.Key = &key;
-        auto text = file_.ReadString(SettingsSection, key.Name, key.Default);
         if (key.Form == TSettingsKeyForm::Flag) {
-            value.Flag = FlagFromText(key, text);
+            value.Flag = FlagFromText(key, texts[i]);
         } else {
-            value.Text = std::move(text);
+            value.Text = std::move(texts[i]);
         }
         values.push_back(std::move(value));
     }
@@ -47,11 +58,12 @@ void ApplyStoredValues(TGeneratorSettings& settings, const std::vector<TStoredVa
 
 std::string SettingsFilePath() {
     const std::string executableFolder = ExecutableFolder();
+    const bool installed = !executableFolder.empty() && IsInstalledCopy(executableFolder);
     const bool writable = !executableFolder.empty() && FolderWritable(executableFolder);
     const bool fileExists = !executableFolder.empty() &&
                             PathKind(JoinPath(executableFolder, SettingsFileName)) == TPathKind::File;
     const std::string path =
-        ChooseSettingsFilePath(executableFolder, writable, fileExists, UserConfigFolder());
+        ChooseSettingsFilePath(executableFolder, installed, writable, fileExists, UserConfigFolder());
 
     // The user's folder is made on the way; should that fail, the first write reports the path it could not
     // write to.
@@ -61,9 +73,23 @@ std::string SettingsFilePath() {
     return path;
 }
 
-std::string ChooseSettingsFilePath(const std::string& executableDir, bool executableDirWritable,
-                                   bool fileExistsBesideExecutable, const std::string& userConfigDir) {
-    if (executableDirWritable || fileExistsBesideExecutable || userConfigDir.empty()) {
+bool IsInstalledCopy(const std::string& executableDir) {
+    std::string folder = executableDir;
+    while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) {
+        folder.pop_back();
+    }
+    const size_t separator = folder.find_last_of("/\\");
+    if (separator == std::string::npos || folder.substr(separator + 1) != "bin") {
+        return false;
+    }
+    return PathKind(JoinPath(FolderOf(folder), "share")) == TPathKind::Folder;
+}
+
+std::string ChooseSettingsFilePath(const std::string& executableDir, bool installedCopy,
+                                   bool executableDirWritable, bool fileExistsBesideExecutable,
+                                   const std::string& userConfigDir) {
+    const bool besideExecutable = !installedCopy && (executableDirWritable || fileExistsBesideExecutable);
+    if (besideExecutable || userConfigDir.empty()) {
         return JoinPath(executableDir, SettingsFileName);
     }
     return JoinPath(JoinPath(userConfigDir, UserFolderName), SettingsFileName);

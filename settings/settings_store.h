@@ -24,8 +24,8 @@ public:
     const std::string& Path() const { return file_.Path(); }
     bool FileExists() const { return file_.Exists(); }
 
-    // Every key in table order, each read with its default (an unreadable flag reads as its default). The
-    // caller applies them in this order, radio flags with the radio rules.
+    // Every key in table order, each read with its default (an unreadable flag reads as its default), from
+    // one reading of the file. The caller applies them in this order, radio flags with the radio rules.
     std::vector<TStoredValue> ReadAll() const;
 
     // Writes all seventeen keys from `settings` in table order, in one replacement of the file. Raises
@@ -39,17 +39,27 @@ private:
     TProfileFile file_;
 };
 
+// Every key in table order as ReadAll gives it, from the bytes of a settings file already read.
+std::vector<TStoredValue> StoredValuesFromBytes(std::string_view bytes);
+
 // Applies values read from the file onto `settings` in the order given, exactly as the window applies them
 // onto its controls: text keys take their text, flags follow SetFlag's radio rules.
 void ApplyStoredValues(TGeneratorSettings& settings, const std::vector<TStoredValue>& values);
 
-// Where the settings file lives: "Comparison_Gen.ini" in the folder of the program's executable; but where
-// that folder is not writable and no file exists there (an installed copy in a system folder), in the user's
-// configuration folder (UserConfigFolder: $XDG_CONFIG_HOME, else ~/.config; %APPDATA% on Windows), sub-folder
-// "Comparison_Generator", which is created when needed.
+// Where the settings file lives: "Comparison_Gen.ini" in the folder of the program's executable, for a copy
+// run from its own folder (a build tree, an unpacked archive). An installed copy (IsInstalledCopy), or a copy
+// whose folder is not writable and holds no settings file, keeps it in the user's configuration folder
+// (UserConfigFolder: $XDG_CONFIG_HOME, else ~/.config; %APPDATA% on Windows), sub-folder
+// "Comparison_Generator", which is created when needed. So a copy installed in a system folder and once run
+// by an administrator leaves no file there that ordinary users could not save over.
 std::string SettingsFilePath();
+
+// Whether the executable's folder is the "bin" folder of an installation prefix (/usr/bin, /usr/local/bin,
+// ~/.local/bin, /opt/NAME/bin): a folder called "bin" beside a folder called "share".
+bool IsInstalledCopy(const std::string& executableDir);
 
 // The rule above with its inputs given, for tests. `userConfigDir` is the configuration folder itself; the
 // sub-folder is added here. Without a configuration folder the file stays beside the executable.
-std::string ChooseSettingsFilePath(const std::string& executableDir, bool executableDirWritable,
-                                   bool fileExistsBesideExecutable, const std::string& userConfigDir);
+std::string ChooseSettingsFilePath(const std::string& executableDir, bool installedCopy,
+                                   bool executableDirWritable, bool fileExistsBesideExecutable,
+                                   const std::string& userConfigDir);

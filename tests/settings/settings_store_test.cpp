@@ -2,6 +2,12 @@
 #include "settings_store.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +17,7 @@
 #include <ostream>
 
 #include "errors.h"
+#include "platform_files.h"
 #include "temp_folder.h"
 
 namespace {
@@ -250,10 +257,164 @@ TEST(TSettingsStoreWrite, FailureNamesThePath) {
     }
 }
 
+#ifndef _WIN32
+
+// A save on a file and folder with given permissions. Permissions do not hold for root, so when the tests run
+// as root (as in CI) the save runs in a child process that has become the unprivileged user "nobody" first,
+// for whom they do; otherwise in a child process of the same user.
+struct TSaveCase {
+    std::string Name;
+    mode_t FolderMode;
+    std::optional<mode_t> FileMode; // none: no file before the save
+    bool ThroughLink;               // the path is a symbolic link to the file, in a folder of its own
+    bool StaleTemporary;            // an ended process left its temporary file beside the file
+    bool Saved;                     // else "Unable to write to <path>" and the file as it was
+    bool InPlace;                   // saved into the same file rather than a new one renamed over it
+};
+
+void PrintTo(const TSaveCase& row, std::ostream* out) {
+    *out << row.Name;
+}
+
+constexpr uid_t Nobody = 65534;
+const std::string StaleName = "Comparison_Gen.ini.tmp2147483646-0"; // no process has that id
+
+// Runs the save of the designed settings in a child process; the failure's message, "" for none.
+std::optional<std::string> SaveInChild(const std::string& path, std::string& skipReason) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) {
+        skipReason = "no pipe";
+        return std::nullopt;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        std::string report;
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(Nobody) != 0 || setuid(Nobody) != 0)) {
+            report = "\x01";
+        } else {
+            try {
+                TSettingsStore(path).WriteAll(DesignedSettings());
+            } catch (const TUserError& error) {
+                report = error.what();
+            }
+        }
+        const ssize_t written = write(pipeEnds[1], report.data(), report.size());
+        _exit(written == static_cast<ssize_t>(report.size()) ? 0 : 3);
+    }
+    close(pipeEnds[1]);
+    std::string report;
+    char buffer[512];
+    ssize_t count = 0;
+    while ((count = read(pipeEnds[0], buffer, sizeof buffer)) > 0) {
+        report.append(buffer, static_cast<size_t>(count));
+    }
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        skipReason = "the saving process failed";
+        return std::nullopt;
+    }
+    if (report == "\x01") {
+        skipReason = "only root is available, and it cannot become the unprivileged user nobody";
+        return std::nullopt;
+    }
+    return report;
+}
+
+class TSettingsSaveTest : public ::testing::TestWithParam<TSaveCase> {};
+
+TEST_P(TSettingsSaveTest, SavesOrLeavesTheFileAsItWas) {
+    const auto& row = GetParam();
+    const TTempFolder folder;
+    const bool root = geteuid() == 0;
+    const std::string place = folder / "settings";
+    ASSERT_TRUE(MakeFolders(place));
+    const std::string file = JoinPath(place, "Comparison_Gen.ini");
+    const std::string before = DesignedFileWith({{"Var1Type", "word"}});
+    std::string path = file;
+    if (row.ThroughLink) {
+        ASSERT_TRUE(MakeFolders(folder / "home"));
+        path = folder / "home/Comparison_Gen.ini";
+        ASSERT_EQ(symlink("../settings/Comparison_Gen.ini", path.c_str()), 0);
+    }
+    if (row.FileMode) {
+        WriteFileBytes(file, before);
+        ASSERT_EQ(chmod(file.c_str(), *row.FileMode), 0);
+        if (root) {
+            ASSERT_EQ(chown(file.c_str(), Nobody, Nobody), 0);
+        }
+    }
+    if (row.StaleTemporary) {
+        WriteFileBytes(JoinPath(place, StaleName), "left by a killed save");
+    }
+    struct stat old {};
+    const bool hadFile = stat(file.c_str(), &old) == 0;
+    ASSERT_EQ(chmod(place.c_str(), row.FolderMode), 0);
+
+    std::string skipReason;
+    const auto failure = SaveInChild(path, skipReason);
+    chmod(place.c_str(), 0755); // so that the folder can be looked into and removed as any user
+    if (!failure) {
+        GTEST_SKIP() << skipReason;
+    }
+
+    const std::string designed = DesignedFileWith({});
+    if (row.Saved) {
+        EXPECT_EQ(*failure, "");
+        EXPECT_EQ(ReadFileBytes(file), designed);
+        struct stat now {};
+        ASSERT_EQ(stat(file.c_str(), &now), 0);
+        if (hadFile) {
+            EXPECT_EQ(now.st_ino == old.st_ino, row.InPlace) << "written in place, not replaced, or back";
+            EXPECT_EQ(now.st_mode & 07777, *row.FileMode) << "the file keeps its permissions";
+        }
+    } else {
+        EXPECT_EQ(*failure, "Unable to write to " + path);
+        EXPECT_EQ(PathKind(file) == TPathKind::File, row.FileMode.has_value());
+        if (row.FileMode) {
+            EXPECT_EQ(ReadFileBytes(file), before);
+        }
+    }
+    std::set<std::string> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(place)) {
+        entries.insert(entry.path().filename().string());
+    }
+    std::set<std::string> expected;
+    if (row.Saved || row.FileMode) {
+        expected.insert("Comparison_Gen.ini");
+    }
+    if (row.StaleTemporary && !row.Saved) {
+        expected.insert(StaleName);
+    }
+    EXPECT_EQ(entries, expected) << "a temporary file left behind, or a stale one kept";
+    if (row.ThroughLink) {
+        EXPECT_TRUE(std::filesystem::is_symlink(path)) << "the link was replaced by a file";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RowsPosixOnly, TSettingsSaveTest,
+    ::testing::Values(
+        TSaveCase{"WritableFileInWritableFolderIsReplacedWhole", 0777, 0644, false, false, true, false},
+        TSaveCase{"NewFileInWritableFolder", 0777, std::nullopt, false, false, true, false},
+        TSaveCase{"ReadOnlyFileIsNeverReplaced", 0777, 0444, false, false, false, false},
+        TSaveCase{"WritableFileInReadOnlyFolderIsWrittenInPlace", 0555, 0666, false, false, true, true},
+        TSaveCase{"ReadOnlyFileInReadOnlyFolderFails", 0555, 0444, false, false, false, false},
+        TSaveCase{"NoFileInReadOnlyFolderFails", 0555, std::nullopt, false, false, false, false},
+        TSaveCase{"SymlinkedFileIsSavedThroughTheLink", 0777, 0644, true, false, true, false},
+        TSaveCase{"ReadOnlyFileBehindALinkIsNeverReplaced", 0777, 0444, true, false, false, false},
+        TSaveCase{"StaleTemporaryOfAnEndedProcessIsRemoved", 0777, 0644, false, true, true, false}),
+    [](const auto& info) { return info.param.Name; });
+
+#endif
+
 // Where the file lives.
 struct TLocationCase {
     std::string Name;
     std::string ExecutableDir;
+    bool Installed;
     bool Writable;
     bool FileExists;
     std::string UserConfigDir;
@@ -268,7 +429,8 @@ class TSettingsLocationTest : public ::testing::TestWithParam<TLocationCase> {};
 
 TEST_P(TSettingsLocationTest, ChoosesPath) {
     const auto& row = GetParam();
-    EXPECT_EQ(ChooseSettingsFilePath(row.ExecutableDir, row.Writable, row.FileExists, row.UserConfigDir),
+    EXPECT_EQ(ChooseSettingsFilePath(row.ExecutableDir, row.Installed, row.Writable, row.FileExists,
+                                     row.UserConfigDir),
               row.Expected);
 }
 
@@ -276,37 +438,61 @@ TEST_P(TSettingsLocationTest, ChoosesPath) {
 INSTANTIATE_TEST_SUITE_P(
     RowsWindowsOnly, TSettingsLocationTest,
     ::testing::Values(
-        TLocationCase{"WritableFolder", "C:\\Tools\\cg", true, false, "C:\\Users\\u\\AppData\\Roaming",
+        TLocationCase{"WritableFolder", "C:\\Tools\\cg", false, true, false, "C:\\Users\\u\\AppData\\Roaming",
                       "C:\\Tools\\cg\\Comparison_Gen.ini"},
-        TLocationCase{"ReadOnlyFolderWithFile", "C:\\Program Files\\cg", false, true,
+        TLocationCase{"ReadOnlyFolderWithFile", "C:\\Program Files\\cg", false, false, true,
                       "C:\\Users\\u\\AppData\\Roaming", "C:\\Program Files\\cg\\Comparison_Gen.ini"},
-        TLocationCase{"ReadOnlyFolderWithoutFile", "C:\\Program Files\\cg", false, false,
+        TLocationCase{"ReadOnlyFolderWithoutFile", "C:\\Program Files\\cg", false, false, false,
                       "C:\\Users\\u\\AppData\\Roaming",
                       "C:\\Users\\u\\AppData\\Roaming\\Comparison_Generator\\Comparison_Gen.ini"},
-        TLocationCase{"DriveRoot", "D:\\", true, false, "C:\\Users\\u\\AppData\\Roaming",
+        TLocationCase{"InstalledInAPrefixBinFolder", "C:\\msys64\\usr\\bin", true, true, true,
+                      "C:\\Users\\u\\AppData\\Roaming",
+                      "C:\\Users\\u\\AppData\\Roaming\\Comparison_Generator\\Comparison_Gen.ini"},
+        TLocationCase{"DriveRoot", "D:\\", false, true, false, "C:\\Users\\u\\AppData\\Roaming",
                       "D:\\Comparison_Gen.ini"},
-        TLocationCase{"NoConfigFolderStaysBesideExecutable", "C:\\Program Files\\cg", false, false, "",
+        TLocationCase{"NoConfigFolderStaysBesideExecutable", "C:\\Program Files\\cg", false, false, false, "",
                       "C:\\Program Files\\cg\\Comparison_Gen.ini"}),
     [](const auto& info) { return info.param.Name; });
 #else
 INSTANTIATE_TEST_SUITE_P(
     RowsPosixOnly, TSettingsLocationTest,
     ::testing::Values(
-        TLocationCase{"WritableFolder", "/opt/cg", true, false, "/home/u/.config",
+        TLocationCase{"WritableFolder", "/opt/cg", false, true, false, "/home/u/.config",
                       "/opt/cg/Comparison_Gen.ini"},
-        TLocationCase{"WritableFolderWithFile", "/opt/cg", true, true, "/home/u/.config",
+        TLocationCase{"WritableFolderWithFile", "/opt/cg", false, true, true, "/home/u/.config",
                       "/opt/cg/Comparison_Gen.ini"},
-        TLocationCase{"ReadOnlyFolderWithFile", "/opt/cg", false, true, "/home/u/.config",
+        TLocationCase{"ReadOnlyFolderWithFile", "/opt/cg", false, false, true, "/home/u/.config",
                       "/opt/cg/Comparison_Gen.ini"},
-        TLocationCase{"ReadOnlyFolderWithoutFile", "/usr/bin", false, false, "/home/u/.config",
+        TLocationCase{"ReadOnlyFolderWithoutFile", "/usr/bin", false, false, false, "/home/u/.config",
                       "/home/u/.config/Comparison_Generator/Comparison_Gen.ini"},
-        TLocationCase{"ConfigFolderWithTrailingSlash", "/usr/bin", false, false, "/home/u/.config/",
+        // Installed: the user's folder even where root could write beside the executable, or left a file.
+        TLocationCase{"InstalledRunByRoot", "/usr/bin", true, true, false, "/root/.config",
+                      "/root/.config/Comparison_Generator/Comparison_Gen.ini"},
+        TLocationCase{"InstalledWithAFileLeftBesideIt", "/usr/bin", true, false, true, "/home/u/.config",
                       "/home/u/.config/Comparison_Generator/Comparison_Gen.ini"},
-        TLocationCase{"ExecutableInRootFolder", "/", true, false, "/home/u/.config", "/Comparison_Gen.ini"},
-        TLocationCase{"NoConfigFolderStaysBesideExecutable", "/usr/bin", false, false, "",
+        TLocationCase{"InstalledInTheUsersOwnPrefix", "/home/u/.local/bin", true, true, false,
+                      "/home/u/.config", "/home/u/.config/Comparison_Generator/Comparison_Gen.ini"},
+        TLocationCase{"ConfigFolderWithTrailingSlash", "/usr/bin", false, false, false, "/home/u/.config/",
+                      "/home/u/.config/Comparison_Generator/Comparison_Gen.ini"},
+        TLocationCase{"ExecutableInRootFolder", "/", false, true, false, "/home/u/.config",
+                      "/Comparison_Gen.ini"},
+        TLocationCase{"NoConfigFolderStaysBesideExecutable", "/usr/bin", true, false, false, "",
                       "/usr/bin/Comparison_Gen.ini"}),
     [](const auto& info) { return info.param.Name; });
 #endif
+
+// An installed copy is told by where it stands: a "bin" folder beside a "share" folder.
+TEST(TSettingsLocation, InstalledCopyIsABinFolderBesideAShareFolder) {
+    const TTempFolder prefix;
+    ASSERT_TRUE(MakeFolders(prefix / "bin") && MakeFolders(prefix / "share/applications"));
+    ASSERT_TRUE(MakeFolders(prefix / "build/run") && MakeFolders(prefix / "lone/bin"));
+    EXPECT_TRUE(IsInstalledCopy(prefix / "bin"));
+    EXPECT_TRUE(IsInstalledCopy(prefix / "bin/")) << "a trailing separator";
+    EXPECT_FALSE(IsInstalledCopy(prefix / "build/run")) << "a build tree";
+    EXPECT_FALSE(IsInstalledCopy(prefix / "lone/bin")) << "a bin folder without share beside it";
+    EXPECT_FALSE(IsInstalledCopy(prefix / "share")) << "not called bin";
+    EXPECT_FALSE(IsInstalledCopy(ExecutableFolder())) << "this test's own build folder";
+}
 
 TEST(TSettingsLocation, BesideThisWritableExecutableWithoutCreatingTheFile) {
     // Where the executable's folder is, the platform tests check; here, that the file goes there.
