@@ -1,7 +1,9 @@
 #include "serial_check.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <charconv>
+#include <tuple>
+#include <type_traits>
 
 #include "errors.h"
 #include "program_text.h"
@@ -16,23 +18,8 @@ using ProgramText::DeviceYes;
 using ProgramText::ElseLine;
 using ProgramText::ReportPrefix;
 
-// Calls `visit(line, lineNumber)` for every line of `bytes`; CR, LF and CR LF each end a line, and a last
-// line without an end counts too.
-template <typename TVisit> void ForEachLine(std::string_view bytes, TVisit visit) {
-    size_t lineNumber = 0;
-    while (!bytes.empty()) {
-        const size_t end = bytes.find_first_of("\r\n");
-        ++lineNumber;
-        if (end == std::string_view::npos) {
-            visit(bytes, lineNumber);
-            return;
-        }
-        visit(bytes.substr(0, end), lineNumber);
-        const size_t next =
-            bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? end + 2 : end + 1;
-        bytes.remove_prefix(next);
-    }
-}
+constexpr std::string_view IfStart = "    If ";
+constexpr std::string_view BooleanJoin = " And ";
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
@@ -42,229 +29,510 @@ bool EndsWith(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
-// Takes a decimal value (an optional minus sign, then digits) from the front of `text`.
-bool TakeValue(std::string_view& text) {
-    size_t length = !text.empty() && text.front() == '-' ? 1 : 0;
-    const size_t firstDigit = length;
-    while (length < text.size() && text[length] >= '0' && text[length] <= '9') {
-        ++length;
-    }
-    if (length == firstDigit) {
-        return false;
-    }
-    text.remove_prefix(length);
-    return true;
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
 }
 
-// "<value> <operator> <value>" and nothing more.
-bool IsRelation(std::string_view text) {
-    if (!TakeValue(text) || text.empty() || text.front() != ' ') {
-        return false;
+// Takes a decimal value (an optional minus sign, then digits) from the back of `text`: the longest run of
+// digits, with the minus sign before it if there is one. Returns the value's text.
+std::string_view TakeValueFromBack(std::string_view& text) {
+    size_t start = text.size();
+    while (start > 0 && IsDigit(text[start - 1])) {
+        --start;
     }
-    text.remove_prefix(1);
-    const size_t blank = text.find(' ');
-    if (blank == std::string_view::npos) {
-        return false;
+    if (start == text.size()) {
+        return {};
     }
-    if (FindComparisonOperator(text.substr(0, blank)) == nullptr) {
-        return false;
+    if (start > 0 && text[start - 1] == '-') {
+        --start;
     }
-    text.remove_prefix(blank + 1);
-    return TakeValue(text) && text.empty();
+    const std::string_view value = text.substr(start);
+    text.remove_suffix(value.size());
+    return value;
 }
 
-std::string ResultText(const TResultLine& result) {
-    return result.Relation + std::string(result.Passed ? DeviceYes : DeviceNo);
+bool ParseInt32(std::string_view text, int32_t& value) {
+    const char* end = text.data() + text.size();
+    const auto [ptr, error] = std::from_chars(text.data(), end, value);
+    return error == std::errc() && ptr == end;
 }
 
-// A branch line of a block: its relation and whether it calls _Yes.
-struct TReportLine {
-    std::string_view Relation;
-    bool CallsYes = false;
-};
-
-bool ParseReportLine(std::string_view line, TReportLine& report) {
-    if (!StartsWith(line, ReportPrefix)) {
+// "<value><then or else text><value>" with a table operator: the two values and the operator's index. The
+// texts of the table carry their blanks (" < "), so the relation has exactly one blank either side.
+bool SplitRelation(std::string_view relation, int32_t& value1, int32_t& value2, size_t& op) {
+    std::string_view rest = relation;
+    const std::string_view second = TakeValueFromBack(rest);
+    if (second.empty() || !ParseInt32(second, value2)) {
         return false;
     }
-    line.remove_prefix(ReportPrefix.size());
-    if (EndsWith(line, CallYes)) {
-        report = {line.substr(0, line.size() - CallYes.size()), true};
-        return true;
-    }
-    if (EndsWith(line, CallNo)) {
-        report = {line.substr(0, line.size() - CallNo.size()), false};
-        return true;
+    for (size_t i = 0; i < ComparisonOperators.size(); ++i) {
+        const std::string_view text = ComparisonOperators[i].ThenText;
+        if (EndsWith(rest, text) && ParseInt32(rest.substr(0, rest.size() - text.size()), value1)) {
+            op = i;
+            return true;
+        }
     }
     return false;
 }
 
-// How the results line up with the blocks of a program.
-struct TAlignment {
-    std::vector<std::string> Notes; // per result: empty, or why it is not the report of the next block
-    std::vector<bool> Reported;     // per block
-    size_t ReportedCount = 0;
-    size_t OutOfPlace = 0;
-};
-
-// Walks the results in order with a cursor on the blocks. A result that is the report of the block at the
-// cursor, or of a later one, is taken as that block's report; the blocks passed over did not report (a device
-// that reset or lost a line). A result that belongs to no block at or after the cursor is out of place.
-TAlignment AlignWithProgram(const std::vector<TResultLine>& results, const std::vector<TProgramBlock>& blocks,
-                            const std::string& programName) {
-    std::unordered_map<std::string_view, std::vector<size_t>> blocksByRelation;
-    for (size_t i = 0; i < blocks.size(); ++i) {
-        blocksByRelation[blocks[i].ThenRelation].push_back(i);
-        if (blocks[i].ElseRelation != blocks[i].ThenRelation) {
-            blocksByRelation[blocks[i].ElseRelation].push_back(i);
+// The index of the operator whose text is the Else text of operator `op` (its complement).
+size_t ComplementOf(size_t op) {
+    for (size_t i = 0; i < ComparisonOperators.size(); ++i) {
+        if (ComparisonOperators[i].ThenText == ComparisonOperators[op].ElseText) {
+            return i;
         }
     }
-    for (auto& entry : blocksByRelation) {
-        std::sort(entry.second.begin(), entry.second.end());
-    }
+    return op;
+}
 
-    TAlignment alignment;
-    alignment.Notes.resize(results.size());
-    alignment.Reported.assign(blocks.size(), false);
-    size_t cursor = 0;
-    for (size_t r = 0; r < results.size(); ++r) {
-        const auto found = blocksByRelation.find(results[r].Relation);
-        if (found == blocksByRelation.end()) {
-            alignment.Notes[r] = "not a report of " + programName;
-            ++alignment.OutOfPlace;
-            continue;
-        }
-        const std::vector<size_t>& candidates = found->second;
-        const auto next = std::lower_bound(candidates.begin(), candidates.end(), cursor);
-        if (next != candidates.end()) {
-            alignment.Reported[*next] = true;
-            ++alignment.ReportedCount;
-            cursor = *next + 1;
-            continue;
-        }
-        // Every block that prints this relation lies behind the cursor.
-        const auto again = std::find_if(candidates.rbegin(), candidates.rend(),
-                                        [&](size_t block) { return alignment.Reported[block]; });
-        if (again != candidates.rend()) {
-            alignment.Notes[r] = "block " + std::to_string(blocks[*again].Number) + " reported again";
+std::string RelationText(int32_t value1, std::string_view operatorText, int32_t value2) {
+    return std::to_string(value1) + std::string(operatorText) + std::to_string(value2);
+}
+
+// Control characters shown escaped, so a prefix cannot disturb the line it is printed on.
+std::string Printable(std::string_view text) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            out += "\\x";
+            out += hex[byte >> 4];
+            out += hex[byte & 0xF];
         } else {
-            alignment.Notes[r] =
-                "block " + std::to_string(blocks[candidates.front()].Number) + " out of order";
+            out += c;
         }
-        ++alignment.OutOfPlace;
     }
-    return alignment;
+    return out;
+}
+
+// A branch line of a block: its relation and whether it calls _Yes.
+bool ParseReportLine(std::string_view line, std::string_view& relation, bool& callsYes) {
+    if (!StartsWith(line, ReportPrefix)) {
+        return false;
+    }
+    line.remove_prefix(ReportPrefix.size());
+    for (const bool yes : {true, false}) {
+        const std::string_view call = yes ? CallYes : CallNo;
+        if (EndsWith(line, call)) {
+            relation = line.substr(0, line.size() - call.size());
+            callsYes = yes;
+            return true;
+        }
+    }
+    return false;
+}
+
+auto KeyOf(const TProgramBlock& block) {
+    return std::make_tuple(block.Value1, block.Value2, block.Operator);
 }
 
 } // namespace
 
-void ScanCapture(std::string_view bytes, size_t captureIndex, TCaptureScan& scan) {
-    ForEachLine(bytes, [&](std::string_view line, size_t lineNumber) {
-        while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) {
-            line.remove_suffix(1);
+// --- Lines ---------------------------------------------------------------------------------------------
+
+void TLineSplitter::EndLine(const TVisit& visit) {
+    ++lineNumber_;
+    std::string_view line = line_;
+    if (line.size() > MaxLineLength) {
+        line.remove_prefix(line.size() - MaxLineLength);
+    }
+    visit(line, lineNumber_);
+    line_.clear();
+    open_ = false;
+}
+
+void TLineSplitter::Feed(std::string_view bytes, const TVisit& visit) {
+    while (!bytes.empty()) {
+        if (afterCr_ && bytes.front() == '\n') {
+            bytes.remove_prefix(1);
         }
-        if (line.empty()) {
+        afterCr_ = false;
+        const size_t end = bytes.find_first_of("\r\n");
+        const std::string_view piece = bytes.substr(0, end);
+        line_.append(piece);
+        open_ = open_ || !piece.empty();
+        if (line_.size() > 2 * MaxLineLength) {
+            // Only the end of a line can hold a result: keep its last MaxLineLength bytes.
+            line_.erase(0, line_.size() - MaxLineLength);
+        }
+        if (end == std::string_view::npos) {
             return;
         }
-        for (const bool passed : {true, false}) {
-            const std::string_view suffix = passed ? DeviceYes : DeviceNo;
-            if (EndsWith(line, suffix)) {
-                const std::string_view relation = line.substr(0, line.size() - suffix.size());
-                if (IsRelation(relation)) {
-                    scan.Results.push_back({captureIndex, lineNumber, std::string(relation), passed});
-                    return;
-                }
-            }
+        afterCr_ = bytes[end] == '\r';
+        EndLine(visit);
+        bytes.remove_prefix(end + 1);
+    }
+}
+
+void TLineSplitter::Finish(const TVisit& visit) {
+    if (open_) {
+        EndLine(visit);
+    }
+}
+
+std::optional<TResultText> ParseResultLine(std::string_view line) {
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) {
+        line.remove_suffix(1);
+    }
+    for (const bool passed : {true, false}) {
+        const std::string_view suffix = passed ? DeviceYes : DeviceNo;
+        if (!EndsWith(line, suffix)) {
+            continue;
         }
-        ++scan.SkippedLines;
+        std::string_view rest = line.substr(0, line.size() - suffix.size());
+        const size_t relationEnd = rest.size();
+        if (TakeValueFromBack(rest).empty() || rest.empty() || rest.back() != ' ') {
+            return std::nullopt;
+        }
+        rest.remove_suffix(1);
+        const size_t blank = rest.rfind(' ');
+        if (blank == std::string_view::npos || FindComparisonOperator(rest.substr(blank + 1)) == nullptr) {
+            return std::nullopt;
+        }
+        rest.remove_suffix(rest.size() - blank);
+        if (TakeValueFromBack(rest).empty()) {
+            return std::nullopt;
+        }
+        return TResultText{rest, line.substr(rest.size(), relationEnd - rest.size()), passed};
+    }
+    return std::nullopt;
+}
+
+// --- Programs ------------------------------------------------------------------------------------------
+
+std::string ThenRelation(const TProgramBlock& block) {
+    return RelationText(block.Value1, ComparisonOperators[block.Operator].ThenText, block.Value2);
+}
+
+std::string ElseRelation(const TProgramBlock& block) {
+    return RelationText(block.Value1, ComparisonOperators[block.Operator].ElseText, block.Value2);
+}
+
+std::string ProgramRelation(const TProgramBlock& block) {
+    const std::string relation = ThenRelation(block);
+    return block.Boolean ? relation + std::string(BooleanJoin) + relation : relation;
+}
+
+TCheckProgram::TCheckProgram(std::string name, std::vector<TProgramBlock> blocks)
+    : name_(std::move(name)), blocks_(std::move(blocks)) {
+    byKey_.resize(blocks_.size());
+    for (size_t i = 0; i < blocks_.size(); ++i) {
+        byKey_[i] = static_cast<uint32_t>(i);
+    }
+    std::sort(byKey_.begin(), byKey_.end(), [&](uint32_t a, uint32_t b) {
+        return std::make_tuple(KeyOf(blocks_[a]), a) < std::make_tuple(KeyOf(blocks_[b]), b);
     });
 }
 
-std::vector<TProgramBlock> ReadProgramBlocks(const TNamedText& program) {
-    std::vector<std::string_view> lines;
-    ForEachLine(program.Bytes, [&](std::string_view line, size_t) { lines.push_back(line); });
+bool TCheckProgram::ForEachPrinting(std::string_view relation, const std::function<void(size_t)>& visit) const {
+    int32_t value1 = 0;
+    int32_t value2 = 0;
+    size_t op = 0;
+    if (!SplitRelation(relation, value1, value2, op)) {
+        return false;
+    }
+    // A block prints the relation from its Then branch when the If's operator is this one, and from its Else
+    // branch when the If's operator is its complement; the two runs of candidates are merged in order.
+    std::vector<size_t> found;
+    for (const size_t thenOp : {op, ComplementOf(op)}) {
+        const auto key = std::make_tuple(value1, value2, static_cast<uint8_t>(thenOp));
+        const auto range = std::equal_range(byKey_.begin(), byKey_.end(), key, [&](const auto& a, const auto& b) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(a)>, uint32_t>) {
+                return KeyOf(blocks_[a]) < b;
+            } else {
+                return a < KeyOf(blocks_[b]);
+            }
+        });
+        for (auto it = range.first; it != range.second; ++it) {
+            found.push_back(*it);
+        }
+    }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    for (const size_t index : found) {
+        visit(index);
+    }
+    return true;
+}
 
-    std::vector<TProgramBlock> blocks;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        TReportLine thenLine;
-        if (!ParseReportLine(lines[i], thenLine)) {
-            continue;
+std::optional<size_t> TCheckProgram::FirstPrinting(std::string_view relation, size_t from) const {
+    std::optional<size_t> first;
+    ForEachPrinting(relation, [&](size_t index) {
+        if (!first && index >= from) {
+            first = index;
         }
-        TReportLine elseLine;
-        if (i + 2 >= lines.size() || lines[i + 1] != ElseLine || !ParseReportLine(lines[i + 2], elseLine) ||
-            thenLine.CallsYes == elseLine.CallsYes) {
-            throw TUserError(program.Name + " is not a generated program: line " + std::to_string(i + 1) +
-                             " is not the Then branch of a comparison block");
+    });
+    return first;
+}
+
+void TProgramReader::NotGenerated(size_t lineNumber) const {
+    throw TUserError(name_ + " is not a generated program: line " + std::to_string(lineNumber) +
+                     " is not the Then branch of a comparison block");
+}
+
+void TProgramReader::Line(std::string_view line, size_t lineNumber) {
+    std::string_view relation;
+    bool callsYes = false;
+    if (state_ == 1) {
+        if (line != ElseLine) {
+            NotGenerated(thenLine_);
         }
-        blocks.push_back({blocks.size() + 1, std::string(thenLine.Relation), std::string(elseLine.Relation),
-                          thenLine.CallsYes});
-        i += 2;
+        state_ = 2;
+        return;
     }
-    if (blocks.empty()) {
-        throw TUserError(program.Name + " holds no comparison block");
+    if (state_ == 2) {
+        state_ = 0;
+        TProgramBlock block;
+        size_t thenOp = 0;
+        int32_t elseValue1 = 0;
+        int32_t elseValue2 = 0;
+        size_t elseOp = 0;
+        if (!ParseReportLine(line, relation, callsYes) || callsYes == thenCallsYes_ ||
+            !SplitRelation(thenRelation_, block.Value1, block.Value2, thenOp) ||
+            !SplitRelation(relation, elseValue1, elseValue2, elseOp) || elseValue1 != block.Value1 ||
+            elseValue2 != block.Value2 || elseOp != ComplementOf(thenOp)) {
+            NotGenerated(thenLine_);
+        }
+        block.Number = blocks_.size() + 1;
+        block.IfLine = ifLine_ != 0 ? ifLine_ : thenLine_;
+        block.Operator = static_cast<uint8_t>(thenOp);
+        block.Boolean = ifLine_ != 0 && ifBoolean_;
+        block.ThenExpected = thenCallsYes_;
+        blocks_.push_back(block);
+        ifLine_ = 0;
+        return;
     }
-    return blocks;
+    if (StartsWith(line, IfStart)) {
+        ifLine_ = lineNumber;
+        ifBoolean_ = line.find(BooleanJoin) != std::string_view::npos;
+    } else if (ParseReportLine(line, relation, callsYes)) {
+        thenLine_ = lineNumber;
+        thenRelation_ = relation;
+        thenCallsYes_ = callsYes;
+        state_ = 1;
+    }
+}
+
+TCheckProgram TProgramReader::Finish() {
+    if (state_ != 0) {
+        NotGenerated(thenLine_);
+    }
+    if (blocks_.empty()) {
+        throw TUserError(name_ + " holds no comparison block");
+    }
+    return TCheckProgram(name_, std::move(blocks_));
+}
+
+TCheckProgram ReadCheckProgram(const TNamedText& program) {
+    TProgramReader reader(program.Name);
+    TLineSplitter lines;
+    const auto visit = [&](std::string_view line, size_t lineNumber) { reader.Line(line, lineNumber); };
+    lines.Feed(program.Bytes, visit);
+    lines.Finish(visit);
+    return reader.Finish();
+}
+
+// --- A run ---------------------------------------------------------------------------------------------
+
+std::string CountOf(size_t count, std::string_view singular, std::string_view plural) {
+    return std::to_string(count) + " " + std::string(count == 1 ? singular : plural);
+}
+
+TCheckRun::TCheckRun(const TCheckProgram* program, TPrint print, bool keepResults)
+    : program_(program), print_(std::move(print)), keepResults_(keepResults) {
+    if (program_ != nullptr) {
+        outcomes_.resize(program_->Blocks().size());
+    }
+}
+
+void TCheckRun::BeginCapture(std::string name) {
+    captures_.push_back(std::move(name));
+}
+
+std::string TCheckRun::Where(size_t lineNumber) const {
+    return captures_.back() + ":" + std::to_string(lineNumber) + ": ";
+}
+
+std::string TCheckRun::BlockWhere(size_t index) const {
+    const TProgramBlock& block = program_->Blocks()[index];
+    return program_->Name() + ":" + std::to_string(block.IfLine) + ": block " + std::to_string(block.Number) +
+           ": ";
+}
+
+void TCheckRun::Line(std::string_view line, size_t lineNumber) {
+    if (captures_.empty()) {
+        captures_.emplace_back();
+    }
+    const std::optional<TResultText> result = ParseResultLine(line);
+    if (result) {
+        Result(*result, lineNumber);
+        return;
+    }
+    if (line.find_first_not_of(" \t") != std::string_view::npos) {
+        ++counts_.Skipped;
+    }
+}
+
+void TCheckRun::Result(const TResultText& result, size_t lineNumber) {
+    ++counts_.Results;
+    if (!result.Passed) {
+        ++counts_.Failed;
+    }
+    if (!result.Prefix.empty()) {
+        if (counts_.Prefixed++ == 0) {
+            firstPrefix_ = result.Prefix.substr(0, 40);
+        }
+    }
+    const uint32_t capture = static_cast<uint32_t>(captures_.size() - 1);
+    if (program_ == nullptr) {
+        if (keepResults_) {
+            results_.push_back({capture, lineNumber, std::string(result.Relation), result.Passed});
+        }
+        if (!result.Passed) {
+            print_(Where(lineNumber) + "failed: " + std::string(result.Relation) + "\n");
+        }
+        return;
+    }
+
+    std::optional<size_t> block = program_->FirstPrinting(result.Relation, cursor_);
+    std::string note;
+    if (block) {
+        PassOver(*block);
+        cursor_ = *block + 1;
+        ++counts_.Reported;
+    } else {
+        // Every block that prints this relation lies behind the cursor, or none does.
+        std::optional<size_t> first;
+        std::optional<size_t> lastReported;
+        program_->ForEachPrinting(result.Relation, [&](size_t index) {
+            first = first ? first : index;
+            if (outcomes_[index].Status != TBlockStatus::NotReported) {
+                lastReported = index;
+            }
+        });
+        if (lastReported) {
+            block = lastReported;
+            note = "block " + std::to_string(*block + 1) + " reported again";
+        } else if (first) {
+            block = first;
+            note = "block " + std::to_string(*block + 1) + " out of order";
+        } else {
+            note = "not a report of " + program_->Name();
+        }
+    }
+
+    if (block) {
+        TBlockOutcome& outcome = outcomes_[*block];
+        const bool firstReport = outcome.Status == TBlockStatus::NotReported;
+        if (firstReport || (!result.Passed && outcome.Status == TBlockStatus::Passed)) {
+            outcome = {result.Passed ? TBlockStatus::Passed : TBlockStatus::Failed, capture, lineNumber};
+        }
+        if (!result.Passed) {
+            print_(BlockWhere(*block) + "failed: " + ProgramRelation(program_->Blocks()[*block]) + "\n");
+        }
+    } else if (!result.Passed) {
+        print_(Where(lineNumber) + "failed: " + std::string(result.Relation) + "\n");
+    }
+    if (!note.empty()) {
+        ++counts_.OutOfPlace;
+        const std::string text = Where(lineNumber) + std::string(result.Relation) +
+                                 std::string(result.Passed ? DeviceYes : DeviceNo) + ": " + note;
+        if (notes_.size() < MaxNotes) {
+            notes_.push_back(text);
+        }
+        print_(text + "\n");
+    }
+}
+
+// Blocks from the cursor up to (not including) `upTo` did not report: names them, a run of them in one line.
+void TCheckRun::PassOver(size_t upTo) {
+    if (upTo <= cursor_) {
+        return;
+    }
+    const TProgramBlock& first = program_->Blocks()[cursor_];
+    const size_t count = upTo - cursor_;
+    std::string where = program_->Name() + ":" + std::to_string(first.IfLine) + ": ";
+    if (count == 1) {
+        where += "block " + std::to_string(first.Number) + ": did not report: " + ProgramRelation(first);
+    } else {
+        where += "blocks " + std::to_string(first.Number) + "-" + std::to_string(first.Number + count - 1) +
+                 ": did not report: " + ProgramRelation(first) + " and " + std::to_string(count - 1) + " more";
+    }
+    print_(where + "\n");
+    cursor_ = upTo;
+}
+
+void TCheckRun::End() {
+    if (ended_) {
+        return;
+    }
+    ended_ = true;
+    if (program_ != nullptr) {
+        PassOver(program_->Blocks().size());
+    }
+}
+
+bool TCheckRun::AllReported() const {
+    return program_ != nullptr && cursor_ == program_->Blocks().size();
+}
+
+size_t TCheckRun::Missing() const {
+    return program_ == nullptr ? 0 : program_->Blocks().size() - counts_.Reported;
+}
+
+int TCheckRun::ExitCode() const {
+    return counts_.Failed == 0 && Missing() == 0 && counts_.OutOfPlace == 0 ? 0 : 1;
+}
+
+std::string TCheckRun::Summary() const {
+    const size_t passed = counts_.Results - counts_.Failed;
+    std::string summary = CountOf(counts_.Results, "comparison", "comparisons") + ": " +
+                          std::to_string(passed) + " passed, " + std::to_string(counts_.Failed) + " failed\n";
+    summary += CountOf(counts_.Skipped, "other line", "other lines") + " skipped\n";
+    if (counts_.Prefixed > 0) {
+        summary += CountOf(counts_.Prefixed, "result line", "result lines") + " carried a prefix (the first: \"" +
+                   Printable(firstPrefix_) + "\")\n";
+    }
+    if (program_ != nullptr) {
+        summary += program_->Name() + ": " + CountOf(program_->Blocks().size(), "block", "blocks") + ", " +
+                   std::to_string(counts_.Reported) + " reported, " + std::to_string(Missing()) +
+                   " did not report, " + CountOf(counts_.OutOfPlace, "result", "results") + " out of place\n";
+    }
+    return summary;
+}
+
+std::string NoResultMessage(const std::vector<std::string>& captureNames) {
+    std::string names;
+    for (const auto& name : captureNames) {
+        names += (names.empty() ? "" : ", ") + name;
+    }
+    return "no result line in " + names;
 }
 
 TCheckOutcome CheckCaptures(const std::vector<TNamedText>& captures, const TNamedText* program) {
-    TCaptureScan scan;
-    for (size_t i = 0; i < captures.size(); ++i) {
-        ScanCapture(captures[i].Bytes, i, scan);
-    }
-    if (scan.Results.empty()) {
-        std::string names;
-        for (const auto& capture : captures) {
-            names += (names.empty() ? "" : ", ") + capture.Name;
-        }
-        throw TUserError("no result line in " + names);
-    }
-
-    std::vector<TProgramBlock> blocks;
-    TAlignment alignment;
+    std::optional<TCheckProgram> checkProgram;
     if (program != nullptr) {
-        blocks = ReadProgramBlocks(*program);
-        alignment = AlignWithProgram(scan.Results, blocks, program->Name);
+        checkProgram = ReadCheckProgram(*program);
     }
-
     TCheckOutcome outcome;
-    std::string& report = outcome.Report;
-    size_t failed = 0;
-    for (size_t r = 0; r < scan.Results.size(); ++r) {
-        const TResultLine& result = scan.Results[r];
-        const std::string where =
-            captures[result.Capture].Name + ":" + std::to_string(result.LineNumber) + ": ";
-        if (!result.Passed) {
-            ++failed;
-            report += where + "failed: " + result.Relation + "\n";
-        }
-        if (program != nullptr && !alignment.Notes[r].empty()) {
-            report += where + ResultText(result) + ": " + alignment.Notes[r] + "\n";
-        }
+    TCheckRun run(checkProgram ? &*checkProgram : nullptr, [&](const std::string& line) { outcome.Report += line; });
+    for (const auto& capture : captures) {
+        run.BeginCapture(capture.Name);
+        TLineSplitter lines;
+        const auto visit = [&](std::string_view line, size_t lineNumber) { run.Line(line, lineNumber); };
+        lines.Feed(capture.Bytes, visit);
+        lines.Finish(visit);
     }
-
-    size_t missing = 0;
-    if (program != nullptr) {
-        missing = blocks.size() - alignment.ReportedCount;
-        const auto first = std::find(alignment.Reported.begin(), alignment.Reported.end(), false);
-        if (first != alignment.Reported.end()) {
-            const TProgramBlock& block = blocks[static_cast<size_t>(first - alignment.Reported.begin())];
-            report += program->Name + ": block " + std::to_string(block.Number) + " (" + block.ThenRelation +
-                      ") did not report" + (missing > 1 ? ", the first of " + std::to_string(missing) : "") +
-                      "\n";
+    if (run.Counts().Results == 0) {
+        std::vector<std::string> names;
+        for (const auto& capture : captures) {
+            names.push_back(capture.Name);
         }
+        throw TUserError(NoResultMessage(names));
     }
-
-    const size_t total = scan.Results.size();
-    report += std::to_string(total) + " comparisons: " + std::to_string(total - failed) + " passed, " +
-              std::to_string(failed) + " failed\n";
-    report += std::to_string(scan.SkippedLines) + " other lines skipped\n";
-    if (program != nullptr) {
-        report += program->Name + ": " + std::to_string(blocks.size()) + " blocks, " +
-                  std::to_string(alignment.ReportedCount) + " reported, " + std::to_string(missing) +
-                  " did not report, " + std::to_string(alignment.OutOfPlace) + " results out of place\n";
-    }
-
-    const bool allReported = program == nullptr || (missing == 0 && alignment.OutOfPlace == 0);
-    outcome.ExitCode = failed == 0 && allReported ? 0 : 1;
+    run.End();
+    outcome.Report += run.Summary();
+    outcome.ExitCode = run.ExitCode();
     return outcome;
 }

@@ -59,7 +59,16 @@ const TCheckCase CheckCases[] = {
      // A faulty compiler took the Then branch of block 1: the block reported, and failed.
      {{"cap.log", "1 <= 0 No ********\r\n0 > -1 Yes\r\n-1 <= 0 Yes\r\n"}},
      true,
-     "cap.log:1: failed: 1 <= 0\n"
+     "le.bas:28: block 1: failed: 1 <= 0\n"
+     "3 comparisons: 2 passed, 1 failed\n"
+     "0 other lines skipped\n"
+     "le.bas: 3 blocks, 3 reported, 0 did not report, 0 results out of place\n",
+     1},
+    {"AFailureFromTheElseBranchIsShownAsTheBlocksOwnRelation",
+     // Block 3 tests -1 <= 0; a faulty compiler took the Else branch, which prints the complement.
+     {{"cap.log", "1 > 0 Yes\r\n0 > -1 Yes\r\n-1 > 0 No ********\r\n"}},
+     true,
+     "le.bas:40: block 3: failed: -1 <= 0\n"
      "3 comparisons: 2 passed, 1 failed\n"
      "0 other lines skipped\n"
      "le.bas: 3 blocks, 3 reported, 0 did not report, 0 results out of place\n",
@@ -81,30 +90,55 @@ const TCheckCase CheckCases[] = {
     {"ABannerLineIsSkippedAndCounted",
      {{"cap.log", "Boot v1.2 Yes\r\n\r\n1 > 0 Yes\r\n0 > -1 No ********\r\n-1 <= 0 Yes\r\n"}},
      true,
-     "cap.log:4: failed: 0 > -1\n"
+     "le.bas:34: block 2: failed: 0 <= -1\n"
      "3 comparisons: 2 passed, 1 failed\n"
-     "1 other lines skipped\n"
+     "1 other line skipped\n"
      "le.bas: 3 blocks, 3 reported, 0 did not report, 0 results out of place\n",
      1},
     {"LinesAlmostResultsAreSkipped",
-     {{"cap.log", "1 > 0 yes\n1 => 0 Yes\nx1 > 0 Yes\n1 > 0 Yes!\n1 >0 Yes\n1 > 0 No ***\n- > 0 Yes\n"
-                  " 1 > 0 Yes\n1 > 0  Yes\n1 > 0\n2 >= 1 Yes\n"}},
+     {{"cap.log", "1 > 0 yes\n1 => 0 Yes\n1 > 0 Yes!\n1 >0 Yes\n1 > 0 No ***\n- > 0 Yes\n"
+                  "1 > 0  Yes\n1 > 0\n1 >  0 Yes\n1 > 0 Yes x\n2 >= 1 Yes\n"}},
      false,
-     "1 comparisons: 1 passed, 0 failed\n"
+     "1 comparison: 1 passed, 0 failed\n"
      "10 other lines skipped\n",
+     0},
+    {"PrefixesOfEveryKindAreCounted",
+     {{"cap.log", "[12:00:01] 1 > 0 Yes\r\nCOM3: 0 > -1 Yes\r\n 12:00:03.250\t-1 > 0 No ********\r\n"}},
+     true,
+     "le.bas:40: block 3: failed: -1 <= 0\n"
+     "3 comparisons: 2 passed, 1 failed\n"
+     "0 other lines skipped\n"
+     "3 result lines carried a prefix (the first: \"[12:00:01] \")\n"
+     "le.bas: 3 blocks, 3 reported, 0 did not report, 0 results out of place\n",
+     1},
+    {"APrefixRunsIntoTheFirstValue",
+     // The longest run of digits before the operator is the value; a minus sign before it is its sign.
+     {{"cap.log", "x1 > 0 Yes\n]0 > -1 Yes\nt=7-1 <= 0 Yes\n"}},
+     true,
+     "3 comparisons: 3 passed, 0 failed\n"
+     "0 other lines skipped\n"
+     "3 result lines carried a prefix (the first: \"x\")\n"
+     "le.bas: 3 blocks, 3 reported, 0 did not report, 0 results out of place\n",
+     0},
+    {"APrefixWithControlCharactersIsShownEscaped",
+     {{"cap.log", "\x1b[32m1 > 0 Yes\n"}},
+     false,
+     "1 comparison: 1 passed, 0 failed\n"
+     "0 other lines skipped\n"
+     "1 result line carried a prefix (the first: \"\\x1B[32m\")\n",
      0},
     {"TruncatedRunWithProgram",
      {{"cap.log", "1 > 0 Yes\r\n"}},
      true,
-     "le.bas: block 2 (0 <= -1) did not report, the first of 2\n"
-     "1 comparisons: 1 passed, 0 failed\n"
+     "le.bas:34: blocks 2-3: did not report: 0 <= -1 and 1 more\n"
+     "1 comparison: 1 passed, 0 failed\n"
      "0 other lines skipped\n"
      "le.bas: 3 blocks, 1 reported, 2 did not report, 0 results out of place\n",
      1},
     {"ABlockCutFromTheMiddle",
      {{"cap.log", "1 > 0 Yes\r\n-1 <= 0 Yes\r\n"}},
      true,
-     "le.bas: block 2 (0 <= -1) did not report\n"
+     "le.bas:34: block 2: did not report: 0 <= -1\n"
      "2 comparisons: 2 passed, 0 failed\n"
      "0 other lines skipped\n"
      "le.bas: 3 blocks, 2 reported, 1 did not report, 0 results out of place\n",
@@ -114,17 +148,17 @@ const TCheckCase CheckCases[] = {
      true,
      "cap.log:3: 1 > 0 Yes: block 1 reported again\n"
      "4 comparisons: 4 passed, 0 failed\n"
-     "1 other lines skipped\n"
-     "le.bas: 3 blocks, 3 reported, 0 did not report, 1 results out of place\n",
+     "1 other line skipped\n"
+     "le.bas: 3 blocks, 3 reported, 0 did not report, 1 result out of place\n",
      1},
     {"OutOfOrder",
      {{"cap.log", "1 > 0 Yes\n-1 <= 0 Yes\n0 > -1 Yes\n"}},
      true,
+     "le.bas:34: block 2: did not report: 0 <= -1\n"
      "cap.log:3: 0 > -1 Yes: block 2 out of order\n"
-     "le.bas: block 2 (0 <= -1) did not report\n"
      "3 comparisons: 3 passed, 0 failed\n"
      "0 other lines skipped\n"
-     "le.bas: 3 blocks, 2 reported, 1 did not report, 1 results out of place\n",
+     "le.bas: 3 blocks, 2 reported, 1 did not report, 1 result out of place\n",
      1},
     {"AResultOfAnotherProgram",
      {{"cap.log", "1 > 0 Yes\n0 > -1 Yes\n7 < 8 No ********\n-1 <= 0 Yes\n"}},
@@ -133,14 +167,22 @@ const TCheckCase CheckCases[] = {
      "cap.log:3: 7 < 8 No ********: not a report of le.bas\n"
      "4 comparisons: 3 passed, 1 failed\n"
      "0 other lines skipped\n"
-     "le.bas: 3 blocks, 3 reported, 0 did not report, 1 results out of place\n",
+     "le.bas: 3 blocks, 3 reported, 0 did not report, 1 result out of place\n",
+     1},
+    {"ValuesBeyondThirtyTwoBitsAreNoReport",
+     {{"cap.log", "1 > 0 Yes\n0 > -1 Yes\n-1 <= 0 Yes\n4294967297 > 0 Yes\n"}},
+     true,
+     "cap.log:4: 4294967297 > 0 Yes: not a report of le.bas\n"
+     "4 comparisons: 4 passed, 0 failed\n"
+     "0 other lines skipped\n"
+     "le.bas: 3 blocks, 3 reported, 0 did not report, 1 result out of place\n",
      1},
     {"CapturesAreOneRunInOrder",
      {{"a.log", "banner\r\n1 > 0 Yes\r\n"}, {"b.log", "0 > -1 Yes\r\n-1 <= 0 No ********\r\n"}},
      true,
-     "b.log:2: failed: -1 <= 0\n"
+     "le.bas:40: block 3: failed: -1 <= 0\n"
      "3 comparisons: 2 passed, 1 failed\n"
-     "1 other lines skipped\n"
+     "1 other line skipped\n"
      "le.bas: 3 blocks, 3 reported, 0 did not report, 0 results out of place\n",
      1},
 };
@@ -202,39 +244,155 @@ TEST_P(CheckErrorTest, IsRaised) {
 INSTANTIATE_TEST_SUITE_P(Table, CheckErrorTest, ::testing::ValuesIn(ErrorCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-TEST(ReadProgramBlocks, TakesEveryBlockOfAGeneratedProgram) {
-    const std::vector<TProgramBlock> blocks = ReadProgramBlocks(Program());
+TEST(ReadCheckProgram, TakesEveryBlockOfAGeneratedProgram) {
+    const TCheckProgram program = ReadCheckProgram(Program());
+    const std::vector<TProgramBlock>& blocks = program.Blocks();
     ASSERT_EQ(blocks.size(), 3u);
     EXPECT_EQ(blocks[0].Number, 1u);
-    EXPECT_EQ(blocks[0].ThenRelation, "1 <= 0");
-    EXPECT_EQ(blocks[0].ElseRelation, "1 > 0");
+    EXPECT_EQ(blocks[0].IfLine, 28u);
+    EXPECT_EQ(ThenRelation(blocks[0]), "1 <= 0");
+    EXPECT_EQ(ElseRelation(blocks[0]), "1 > 0");
     EXPECT_FALSE(blocks[0].ThenExpected);
+    EXPECT_FALSE(blocks[0].Boolean);
     EXPECT_EQ(blocks[2].Number, 3u);
-    EXPECT_EQ(blocks[2].ThenRelation, "-1 <= 0");
+    EXPECT_EQ(blocks[2].IfLine, 40u);
+    EXPECT_EQ(ThenRelation(blocks[2]), "-1 <= 0");
     EXPECT_TRUE(blocks[2].ThenExpected);
 
     // The window's first start: 255 blocks from 127 >= 127 down to -127 >= -127, each expected to hold.
-    const std::vector<TProgramBlock> firstStart =
-        ReadProgramBlocks({"first.bas", ReadGolden("halvern_sbyte_ge_sbyte_first_start.bas")});
-    ASSERT_EQ(firstStart.size(), 255u);
-    EXPECT_EQ(firstStart.front().ThenRelation, "127 >= 127");
-    EXPECT_EQ(firstStart.back().ThenRelation, "-127 >= -127");
-    EXPECT_EQ(firstStart.back().ElseRelation, "-127 < -127");
-    for (const auto& block : firstStart) {
+    const TCheckProgram firstStart =
+        ReadCheckProgram({"first.bas", ReadGolden("halvern_sbyte_ge_sbyte_first_start.bas")});
+    ASSERT_EQ(firstStart.Blocks().size(), 255u);
+    EXPECT_EQ(ThenRelation(firstStart.Blocks().front()), "127 >= 127");
+    EXPECT_EQ(ThenRelation(firstStart.Blocks().back()), "-127 >= -127");
+    EXPECT_EQ(ElseRelation(firstStart.Blocks().back()), "-127 < -127");
+    for (const auto& block : firstStart.Blocks()) {
         EXPECT_TRUE(block.ThenExpected) << block.Number;
+        EXPECT_EQ(block.IfLine, 23 + 8 * (block.Number - 1)) << block.Number;
     }
 }
 
-TEST(ScanCapture, CountsLinesAcrossEveryKindOfLineEnd) {
-    TCaptureScan scan;
-    ScanCapture("noise\r\r\n1 = 1 Yes\n\n\r2 = 2 Yes", 4, scan);
-    ASSERT_EQ(scan.Results.size(), 2u);
-    EXPECT_EQ(scan.Results[0].Capture, 4u);
-    EXPECT_EQ(scan.Results[0].LineNumber, 3u);
-    EXPECT_EQ(scan.Results[0].Relation, "1 = 1");
-    EXPECT_TRUE(scan.Results[0].Passed);
-    EXPECT_EQ(scan.Results[1].LineNumber, 6u);
-    EXPECT_EQ(scan.SkippedLines, 1u);
+// A Boolean program writes its comparison twice in the If; its Then and Else branches print the comparison
+// once and its complement. The report shows what the If tests.
+//   block 1 (If on line 35): 0 <> 2, expected to hold; block 2 (line 43): 1 <> 1, expected not to.
+TEST(BooleanProgram, AFailureShowsTheIfsRelationWrittenTwice) {
+    const TNamedText program{"bool.bas", ReadGolden("vesmar_18f_byte_ne_word_boolean.bas")};
+    const TCheckProgram blocks = ReadCheckProgram(program);
+    ASSERT_EQ(blocks.Blocks().size(), 2u);
+    EXPECT_TRUE(blocks.Blocks()[0].Boolean);
+    EXPECT_EQ(ProgramRelation(blocks.Blocks()[0]), "0 <> 2 And 0 <> 2");
+
+    const TCheckOutcome outcome =
+        CheckCaptures({{"cap.log", "0 = 2 No ********\r1 <> 1 No ********\r"}}, &program);
+    EXPECT_EQ(outcome.Report, "bool.bas:35: block 1: failed: 0 <> 2 And 0 <> 2\n"
+                              "bool.bas:43: block 2: failed: 1 <> 1 And 1 <> 1\n"
+                              "2 comparisons: 0 passed, 2 failed\n"
+                              "0 other lines skipped\n"
+                              "bool.bas: 2 blocks, 2 reported, 0 did not report, 0 results out of place\n");
+    EXPECT_EQ(outcome.ExitCode, 1);
+}
+
+struct TResultLineCase {
+    const char* Name;
+    std::string Line;
+    bool IsResult;
+    std::string Prefix;
+    std::string Relation;
+    bool Passed;
+};
+
+void PrintTo(const TResultLineCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+const TResultLineCase ResultLineCases[] = {
+    {"Plain", "-1 < 0 Yes", true, "", "-1 < 0", true},
+    {"Failed", "-1 >= 0 No ********", true, "", "-1 >= 0", false},
+    {"Timestamp", "[12:00:01] -1 < 0 Yes", true, "[12:00:01] ", "-1 < 0", true},
+    {"PortName", "ttyUSB0: 65535 <> -1 No ********", true, "ttyUSB0: ", "65535 <> -1", false},
+    {"NoBlankBeforeTheValue", "[12:00:01]-128 = -128 Yes", true, "[12:00:01]", "-128 = -128", true},
+    {"TrailingBlanks", "5 <= 6 Yes \t ", true, "", "5 <= 6", true},
+    {"LowerCaseVerdict", "5 <= 6 yes", false, "", "", false},
+    {"TwoBlanksBeforeVerdict", "5 <= 6  Yes", false, "", "", false},
+    {"NoOperator", "5 6 Yes", false, "", "", false},
+    {"UnknownOperator", "5 =< 6 Yes", false, "", "", false},
+    {"NoFirstValue", "x < 6 Yes", false, "", "", false},
+    {"SomethingAfterTheVerdict", "5 < 6 Yes ok", false, "", "", false},
+    {"ShortNo", "5 < 6 No ***", false, "", "", false},
+};
+
+class ResultLineTest : public ::testing::TestWithParam<TResultLineCase> {};
+
+TEST_P(ResultLineTest, IsTakenApart) {
+    const TResultLineCase& c = GetParam();
+    const std::optional<TResultText> result = ParseResultLine(c.Line);
+    ASSERT_EQ(result.has_value(), c.IsResult);
+    if (result) {
+        EXPECT_EQ(result->Prefix, c.Prefix);
+        EXPECT_EQ(result->Relation, c.Relation);
+        EXPECT_EQ(result->Passed, c.Passed);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ResultLineTest, ::testing::ValuesIn(ResultLineCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// Feeds `bytes` in pieces of `piece` bytes and collects "<number>:<line>" for every line.
+std::vector<std::string> SplitInPieces(const std::string& bytes, size_t piece) {
+    std::vector<std::string> lines;
+    TLineSplitter splitter;
+    const auto visit = [&](std::string_view line, size_t number) {
+        lines.push_back(std::to_string(number) + ":" + std::string(line));
+    };
+    for (size_t at = 0; at < bytes.size(); at += piece) {
+        splitter.Feed(std::string_view(bytes).substr(at, piece), visit);
+    }
+    splitter.Finish(visit);
+    return lines;
+}
+
+TEST(LineSplitter, CountsLinesAcrossEveryKindOfLineEndWhateverThePieces) {
+    const std::string bytes = "noise\r\r\n1 = 1 Yes\n\n\r2 = 2 Yes";
+    const std::vector<std::string> expected = {"1:noise", "2:", "3:1 = 1 Yes", "4:", "5:", "6:2 = 2 Yes"};
+    for (const size_t piece : {1u, 2u, 3u, 7u, 100u}) {
+        EXPECT_EQ(SplitInPieces(bytes, piece), expected) << "pieces of " << piece;
+    }
+    // A CR LF split between two pieces ends one line, not two.
+    EXPECT_EQ(SplitInPieces("a\r\nb\r\n", 2), (std::vector<std::string>{"1:a", "2:b"}));
+}
+
+TEST(LineSplitter, ALongLineKeepsItsEndWhereTheResultStands) {
+    const std::string noise(3 * TLineSplitter::MaxLineLength + 17, 'z');
+    const std::vector<std::string> lines = SplitInPieces(noise + "-1 < 0 Yes\nnext\n", 4096);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].size(), std::string("1:").size() + TLineSplitter::MaxLineLength);
+    EXPECT_TRUE(lines[0].ends_with("zz-1 < 0 Yes"));
+    EXPECT_EQ(lines[1], "2:next");
+
+    const TCheckOutcome outcome = CheckCaptures({{"cap.log", noise + "-1 < 0 Yes\n"}}, nullptr);
+    EXPECT_EQ(outcome.Report, "1 comparison: 1 passed, 0 failed\n"
+                              "0 other lines skipped\n"
+                              "1 result line carried a prefix (the first: \"" +
+                                  std::string(40, 'z') + "\")\n");
+}
+
+TEST(CheckRun, PrintsEachFailureAsItsLineArrives) {
+    const TCheckProgram program = ReadCheckProgram(Program());
+    std::vector<std::string> printed;
+    TCheckRun run(&program, [&](const std::string& line) { printed.push_back(line); });
+    run.BeginCapture("cap.log");
+    run.Line("1 <= 0 No ********", 1);
+    EXPECT_EQ(printed, std::vector<std::string>{"le.bas:28: block 1: failed: 1 <= 0\n"});
+    run.Line("-1 <= 0 Yes", 2);
+    ASSERT_EQ(printed.size(), 2u);
+    EXPECT_EQ(printed[1], "le.bas:34: block 2: did not report: 0 <= -1\n");
+    EXPECT_TRUE(run.AllReported());
+    run.End();
+    EXPECT_EQ(printed.size(), 2u);
+    EXPECT_EQ(run.Outcomes()[0].Status, TBlockStatus::Failed);
+    EXPECT_EQ(run.Outcomes()[1].Status, TBlockStatus::NotReported);
+    EXPECT_EQ(run.Outcomes()[2].Status, TBlockStatus::Passed);
+    EXPECT_EQ(run.Outcomes()[2].CaptureLine, 2u);
 }
 
 } // namespace
