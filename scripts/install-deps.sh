@@ -15,7 +15,8 @@ case "$what" in
   build)   packages=("${linux[@]}") ;;
   windows) packages=("${windows[@]}") ;;
   test)    packages=("${linux[@]}" "${windows[@]}" libgtest-dev dpkg-dev file xvfb xauth xdotool xclip
-                     imagemagick x11-utils openbox unzip lintian man-db bash-completion) ;;
+                     imagemagick x11-utils openbox unzip lintian man-db bash-completion
+                     libxml2-utils perl python3) ;;
   bench)   packages=("${linux[@]}" "${windows[@]}" libbenchmark-dev hyperfine xvfb xauth xdotool openbox) ;;
   *) echo "usage: $0 [build|test|bench|windows]" >&2; exit 2 ;;
 esac
