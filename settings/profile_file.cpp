@@ -377,6 +377,25 @@ std::string TProfileFile::ReadString(std::string_view section, std::string_view 
     return text.Encoding == TEncoding::Bytes ? value : Latin1FromCarried(value);
 }
 
+std::vector<std::string>
+ReadProfileStrings(std::string_view bytes, std::string_view section,
+                   const std::vector<std::pair<std::string_view, std::string_view>>& keys) {
+    const auto text = SplitLines(bytes);
+    const auto range = FindSection(text.Lines, section);
+    std::vector<std::string> values;
+    values.reserve(keys.size());
+    for (const auto& [key, defaultValue] : keys) {
+        const auto at = range ? FindKey(text.Lines, *range, key) : std::nullopt;
+        if (!at) {
+            values.emplace_back(defaultValue);
+            continue;
+        }
+        std::string value = KeyValue(text.Lines[*at].Text);
+        values.push_back(text.Encoding == TEncoding::Bytes ? std::move(value) : Latin1FromCarried(value));
+    }
+    return values;
+}
+
 void TProfileFile::WriteStrings(std::string_view section,
                                 const std::vector<std::pair<std::string, std::string>>& values) {
     // Through a symbolic link (settings kept in a folder of dotfiles) the link's target is written, and the

@@ -44,3 +44,10 @@ public:
 private:
     std::string path_;
 };
+
+// The values of several keys of one section, read from a profile file's bytes in one pass, each exactly as
+// TProfileFile::ReadString gives it (its default when the section or the key is missing). For reading many
+// keys of a big file without reading and splitting it once per key.
+std::vector<std::string>
+ReadProfileStrings(std::string_view bytes, std::string_view section,
+                   const std::vector<std::pair<std::string_view, std::string_view>>& keys);
