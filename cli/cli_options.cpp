@@ -1,21 +1,35 @@
 #include "cli_options.h"
 
+#include <array>
+#include <cstdio>
+
 #include "errors.h"
 #include "integer_conversion.h"
 #include "settings_keys.h"
+#include "vocabulary.h"
+
+#ifndef CG_VERSION
+#define CG_VERSION "unknown"
+#endif
 
 namespace {
 
-const std::string& TakeValue(const std::vector<std::string>& args, size_t& i) {
-    if (i + 1 >= args.size()) {
-        throw TUserError("option " + args[i] + " needs a value");
+std::string CommandPrefix(std::string_view command) {
+    return command.empty() ? std::string() : std::string(command) + ": ";
+}
+
+const TOptionSpec* FindOption(std::span<const TOptionSpec> options, std::string_view name) {
+    for (const auto& option : options) {
+        if (name == option.LongName || (!option.ShortName.empty() && name == option.ShortName)) {
+            return &option;
+        }
     }
-    return args[++i];
+    return nullptr;
 }
 
 // A campaign writes many files into its folder and keeps no settings of its own; one program goes to -o.
 void CheckMatrixOptions(const TCliOptions& options) {
-    if (options.Help) {
+    if (options.Help || options.Version) {
         return;
     }
     if (options.MatrixDir.empty()) {
@@ -34,30 +48,68 @@ void CheckMatrixOptions(const TCliOptions& options) {
 
 } // namespace
 
-TCliOptions ParseCliOptions(const std::vector<std::string>& args) {
-    TCliOptions options;
+void ParseArguments(const std::vector<std::string>& args, std::span<const TOptionSpec> options,
+                    const std::function<void(const std::string&)>& operand, std::string_view command) {
+    const std::string prefix = CommandPrefix(command);
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--help" || arg == "-h") {
-            options.Help = true;
-        } else if (arg == "--set") {
-            options.Sets.push_back(TakeValue(args, i));
-        } else if (arg == "-o" || arg == "--output") {
-            options.OutputPath = TakeValue(args, i);
-        } else if (arg == "--settings") {
-            options.SettingsPath = TakeValue(args, i);
-        } else if (arg == "--save-settings") {
-            options.SaveSettingsPath = TakeValue(args, i);
-        } else if (arg == "--matrix") {
-            options.MatrixDir = TakeValue(args, i);
-        } else if (arg == "--kinds") {
-            options.Kinds = TakeValue(args, i);
-        } else if (arg == "--ops") {
-            options.Ops = TakeValue(args, i);
+        if (arg == "--") {
+            for (++i; i < args.size(); ++i) {
+                operand(args[i]);
+            }
+            return;
+        }
+        if (arg.size() < 2 || arg.front() != '-') {
+            operand(arg);
+            continue;
+        }
+        // "--name=value" names the option before its first "="; a short option never takes one.
+        const size_t equals = arg.starts_with("--") ? arg.find('=') : std::string::npos;
+        const std::string name = arg.substr(0, equals);
+        const TOptionSpec* option = FindOption(options, name);
+        if (option == nullptr) {
+            throw TUserError(prefix + "unknown option '" + EscapeControlCharacters(name) + "' (see --help)");
+        }
+        if (!option->TakesValue) {
+            if (equals != std::string::npos) {
+                throw TUserError(prefix + "option " + name + " takes no value");
+            }
+            option->Apply({});
+        } else if (equals != std::string::npos) {
+            option->Apply(arg.substr(equals + 1));
+        } else if (i + 1 < args.size()) {
+            option->Apply(args[++i]);
         } else {
-            throw TUserError("unknown option '" + arg + "' (see --help)");
+            throw TUserError(prefix + "option " + name + " needs a value");
         }
     }
+}
+
+TCliOptions ParseCliOptions(const std::vector<std::string>& args) {
+    TCliOptions options;
+    const auto flag = [](bool& field) { return [&field](const std::string&) { field = true; }; };
+    const auto text = [](std::string& field) { return [&field](const std::string& value) { field = value; }; };
+    const auto optional = [](std::optional<std::string>& field) {
+        return [&field](const std::string& value) { field = value; };
+    };
+    const TOptionSpec table[] = {
+        {"--help", "-h", false, flag(options.Help)},
+        {"--version", "-V", false, flag(options.Version)},
+        {"--quiet", "-q", false, flag(options.Quiet)},
+        {"--set", "", true, [&](const std::string& value) { options.Sets.push_back(value); }},
+        {"--output", "-o", true, text(options.OutputPath)},
+        {"--settings", "", true, text(options.SettingsPath)},
+        {"--save-settings", "", true, text(options.SaveSettingsPath)},
+        {"--matrix", "", true, text(options.MatrixDir)},
+        {"--kinds", "", true, optional(options.Kinds)},
+        {"--ops", "", true, optional(options.Ops)},
+    };
+    ParseArguments(args, table,
+                   [](const std::string& operand) {
+                       throw TUserError("unexpected argument '" + EscapeControlCharacters(operand) +
+                                        "' (see --help)");
+                   },
+                   "");
     CheckMatrixOptions(options);
     return options;
 }
@@ -65,13 +117,13 @@ TCliOptions ParseCliOptions(const std::vector<std::string>& args) {
 void ApplySetOption(TGeneratorSettings& settings, const std::string& keyValue) {
     const auto equals = keyValue.find('=');
     if (equals == std::string::npos) {
-        throw TUserError("--set needs KEY=VALUE, not '" + keyValue + "'");
+        throw TUserError("--set needs KEY=VALUE, not '" + EscapeControlCharacters(keyValue) + "'");
     }
     const std::string name = keyValue.substr(0, equals);
     const std::string value = keyValue.substr(equals + 1);
     const TSettingsKey* key = FindSettingsKey(name);
     if (key == nullptr) {
-        throw TUserError("unknown setting '" + name + "' (see --help for the keys)");
+        throw TUserError("unknown setting '" + EscapeControlCharacters(name) + "' (see --help for the keys)");
     }
     if (key->Form == TSettingsKeyForm::Text) {
         SetText(settings, *key, value);
@@ -79,44 +131,80 @@ void ApplySetOption(TGeneratorSettings& settings, const std::string& keyValue) {
     }
     const auto flag = TryStrToInt(value);
     if (!flag) {
-        throw TUserError("'" + value + "' is not a valid integer value for " + std::string(key->Name));
+        throw TUserError(std::string(key->Name) + ": " +
+                         QuotedError(EscapeControlCharacters(value), "' is not a valid integer value"));
     }
     SetFlag(settings, *key, *flag != 0);
 }
 
+std::string EscapeControlCharacters(std::string_view text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (const char c : text) {
+        const auto code = static_cast<unsigned char>(c);
+        if (code >= 0x20 && code != 0x7F) {
+            escaped += c;
+        } else if (c == '\r') {
+            escaped += "\\r";
+        } else if (c == '\n') {
+            escaped += "\\n";
+        } else if (c == '\t') {
+            escaped += "\\t";
+        } else {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned>(code));
+            escaped += hex;
+        }
+    }
+    return escaped;
+}
+
 std::string UsageText() {
+    std::string kinds;
+    for (const auto& kind : OperandKinds) {
+        kinds += kinds.empty() ? "" : " ";
+        kinds += kind.Text;
+    }
     std::string text =
         "Usage: comparison-gen [--settings FILE] [--set KEY=VALUE]... [-o FILE] [--save-settings FILE]\n"
         "       comparison-gen --matrix DIR [--kinds LIST] [--ops LIST] [--settings FILE] [--set K=V]...\n"
         "       comparison-gen check LOG... [--program FILE]\n"
         "\n"
         "Writes a comparison test program for the Vesmar and Halvern BASIC compilers, exactly as the\n"
-        "window puts it on the clipboard (CR LF after every line). The run's messages go to standard error.\n"
-        "When standard error is a terminal, a run that takes more than a second shows its progress there.\n"
+        "window puts it on the clipboard (CR LF after every line). The run's messages go to standard error\n"
+        "as they happen. When standard error is a terminal, a run that takes more than a second shows its\n"
+        "progress there.\n"
         "\n"
         "  --settings FILE       start from the settings in FILE, as the window loads them\n"
         "                        (default: the window's designed state)\n"
         "  --set KEY=VALUE       change one setting; repeatable, applied in order\n"
         "  -o, --output FILE     write the program to FILE (replaced only when the run succeeds)\n"
-        "                        instead of standard output\n"
+        "                        instead of standard output; \"-\" is standard output\n"
         "  --save-settings FILE  write the final settings to FILE\n"
+        "  -q, --quiet           print nothing but errors\n"
         "  -h, --help            show this text\n"
+        "  -V, --version         show the version\n"
+        "An option's value may also follow an equals sign (--output=FILE); \"--\" ends the options.\n"
         "\n"
         "A campaign (--matrix DIR) writes one program for every ordered pair of kinds and every operator,\n"
         "each with the settings above and its own kinds and operator, to DIR/<kind1>_<op>_<kind2>.bas\n"
         "(op: eq ne lt gt le ge), and lists them in DIR/manifest.tsv. DIR is made if missing. A refused\n"
         "program writes no file (and removes one of its name left by an earlier campaign).\n"
         "  --matrix DIR          run the campaign into DIR\n"
-        "  --kinds LIST          comma-separated kinds, in order (default: byte,word,dword,float,sbyte,\n"
-        "                        sword,sdword,constant)\n"
-        "  --ops LIST            comma-separated operators, as text (= <> < > <= >=) or by name\n"
-        "                        (eq ne lt gt le ge), in order (default: all six)\n"
+        "  --kinds LIST          comma-separated kinds, in order, in any case (default: all eight)\n"
+        "  --ops LIST            comma-separated operators, as text or by name, in order, in any case\n"
+        "                        (default: all six)\n"
         "\n"
         "check reads serial captures of a device running generated programs (a result line is the\n"
         "relation followed by \" Yes\" or \" No ********\"; other lines are skipped and counted), prints\n"
         "every failed comparison and a summary on standard output.\n"
         "  --program FILE        also check that every block of FILE, a generated program, reported\n"
         "                        once and in order, and name the first that did not\n"
+        "\n"
+        "Kinds (Var1Type, Var2Type, --kinds): " +
+        kinds +
+        "\n"
+        "Operators (ComparisonType, --ops): = <> < > <= >=, by name eq ne lt gt le ge\n"
         "\n"
         "Keys (case does not matter; flags take an integer, non-zero is set; setting a compiler or\n"
         "device flag clears the others of its group):\n";
@@ -128,10 +216,20 @@ std::string UsageText() {
         text += "\n";
     }
     text += "\n"
+            "Examples:\n"
+            "  comparison-gen --set Vesmar=1 --set Core16=1 --set 'ComparisonType=<' -o test.bas\n"
+            "  comparison-gen --matrix campaign --kinds byte,sbyte,word --ops lt,ge\n"
+            "  comparison-gen check capture.log --program test.bas\n"
+            "\n"
             "Exit status: 0 the program was written; 1 it was refused (more than 100 comparisons for a\n"
             "standard 14-bit core device); 2 an error. A campaign: 0 every program was written, 1 some\n"
             "were refused, 2 an error stopped it. check: 0 every comparison passed (and with --program\n"
             "every block reported), 1 some failed or did not report, 2 no result line or a file could not\n"
-            "be read.\n";
+            "be read. When the reader of standard output goes away (| head), the program ends quietly, as\n"
+            "if killed by SIGPIPE (status 141).\n";
     return text;
+}
+
+std::string VersionText() {
+    return "comparison-gen (Comparison_Generator) " CG_VERSION "\n";
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "generator_settings.h"
@@ -11,14 +14,35 @@
 // the order given.
 struct TCliOptions {
     bool Help = false;
-    std::string OutputPath;           // -o FILE; empty: standard output
+    bool Version = false;
+    bool Quiet = false;               // -q: print nothing but errors (and a refusal)
+    std::string OutputPath;           // -o FILE; empty or "-": standard output
     std::string SettingsPath;         // --settings FILE
     std::string SaveSettingsPath;     // --save-settings FILE
     std::vector<std::string> Sets;    // the KEY=VALUE texts of --set, in order
     std::string MatrixDir;            // --matrix DIR; non-empty: a campaign instead of one program
     std::optional<std::string> Kinds; // --kinds LIST, as given; none: all eight
     std::optional<std::string> Ops;   // --ops LIST, as given; none: all six
+
+    bool OutputIsStandardOutput() const { return OutputPath.empty() || OutputPath == "-"; }
 };
+
+// One option of a command, as a row of that command's table: its long and short names, whether it takes a
+// value, and what it does. `Apply` receives the value ("" for an option without one).
+struct TOptionSpec {
+    std::string_view LongName;  // "--output"
+    std::string_view ShortName; // "-o", or "" for none
+    bool TakesValue;
+    std::function<void(const std::string& value)> Apply;
+};
+
+// Reads `args` by the conventions that comparison-gen and its subcommands share: "--name VALUE" and
+// "--name=VALUE", "-o VALUE"; "--" ends the options, every argument after it being an operand; "-" alone is
+// an operand (standard input or output, as the command decides), as is every argument that does not begin
+// with "-". Operands go to `operand` in order. Raises TUserError for an unknown option, a missing value and a
+// value given to an option that takes none; `command` ("" or "check") names the command in those messages.
+void ParseArguments(const std::vector<std::string>& args, std::span<const TOptionSpec> options,
+                    const std::function<void(const std::string&)>& operand, std::string_view command);
 
 // Parses the arguments after the program name; raises TUserError with a one-line usage error.
 TCliOptions ParseCliOptions(const std::vector<std::string>& args);
@@ -26,8 +50,16 @@ TCliOptions ParseCliOptions(const std::vector<std::string>& args);
 // Applies one "KEY=VALUE" to `settings`: keys are the settings-file keys, matched without regard to case;
 // text keys take VALUE as it stands; flag keys take the integer conversion (non-zero is set), the compiler
 // and device flags behaving as their radio buttons. Raises TUserError naming an unknown key or a flag value
-// that is not an integer.
+// that is not an integer ("Boolean: 'yes' is not a valid integer value").
 void ApplySetOption(TGeneratorSettings& settings, const std::string& keyValue);
+
+// The user's text made safe to print on one line of a terminal: control characters are shown escaped
+// ("\r", "\n", "\t", "\x1B"), so that a CR in a value cannot erase the message it is part of. Other bytes,
+// UTF-8 included, stay as they are.
+std::string EscapeControlCharacters(std::string_view text);
 
 // The text of --help.
 std::string UsageText();
+
+// The text of --version.
+std::string VersionText();

@@ -3,9 +3,15 @@
 #include "cli_options.h"
 
 // Runs the generator once as the options say and returns the exit status: 0 the program was written, 1 it
-// was refused. Errors are raised as TUserError.
+// was refused. Messages go to standard error as the run writes them (with -q only a refusal). Errors are
+// raised as TUserError; the reader of standard output going away as TClosedPipe.
 int RunGenerateCommand(const TCliOptions& options);
 
 // The settings the options describe: the designed state, or FILE's as the window loads it, then the --set
 // options in order.
 TGeneratorSettings SettingsFromOptions(const TCliOptions& options);
+
+// Refuses, before anything is written, what the run would refuse, in the command line's words: a bound or
+// step that is no integer, named by its key and tried in the run's order ("Var1Start: 'abc' is not a valid
+// integer value"), then a kind text that names no kind, with the valid kinds listed.
+void CheckSettingsForRun(const TGeneratorSettings& settings);

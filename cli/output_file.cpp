@@ -1,19 +1,41 @@
 #include "output_file.h"
 
 #include "errors.h"
+#include "platform_errors.h"
+#include "platform_interrupt.h"
+
+namespace {
+
+bool IsStandardOutput(const std::string& path) {
+    return path.empty() || path == "-";
+}
+
+} // namespace
 
 TOutputFile::TOutputFile(std::string path)
-    : path_(std::move(path)), name_(path_.empty() ? std::string("standard output") : path_) {}
+    : path_(IsStandardOutput(path) ? std::string() : std::move(path)),
+      name_(path_.empty() ? std::string("standard output") : path_) {}
 
 TOutputFile::~TOutputFile() {
     writer_.Close();
-    if (!committed_ && !tempPath_.empty()) {
-        RemoveFile(tempPath_);
+    if (!committed_) {
+        DropTemporary();
     }
 }
 
-void TOutputFile::Fail() {
-    throw TUserError("Unable to write to " + name_);
+void TOutputFile::DropTemporary() {
+    if (!tempPath_.empty()) {
+        RemoveFile(tempPath_);
+        ForgetRemoveOnInterrupt();
+        tempPath_.clear();
+    }
+}
+
+void TOutputFile::Fail(const TSystemError& error) {
+    if (error.ClosedPipe && direct_) {
+        throw TClosedPipe();
+    }
+    throw TUserError("Unable to write to " + name_ + (error.Reason.empty() ? "" : ": " + error.Reason));
 }
 
 void TOutputFile::Open() {
@@ -24,17 +46,29 @@ void TOutputFile::Open() {
     }
     if (PathKind(path_) == TPathKind::Other) {
         // A device or a pipe has nothing to replace.
-        writer_ = TFileWriter::Rewrite(path_);
         direct_ = true;
-    } else {
-        for (int attempt = 0; attempt < 100 && !writer_.IsOpen(); ++attempt) {
-            tempPath_ = TemporaryPathBeside(path_);
-            writer_ = TFileWriter::CreateNew(tempPath_);
+        writer_ = TFileWriter::Rewrite(path_);
+        if (!writer_.IsOpen()) {
+            Fail(LastSystemError());
         }
+        return;
     }
-    if (!writer_.IsOpen()) {
-        tempPath_.clear();
-        Fail();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        // Registered before it exists, so that no moment leaves the file to an interruption.
+        tempPath_ = TemporaryPathBeside(path_);
+        RemoveOnInterrupt(tempPath_);
+        writer_ = TFileWriter::CreateNew(tempPath_);
+        if (writer_.IsOpen()) {
+            return;
+        }
+        // The reason is read at once: the look at the name below may change it.
+        const TSystemError error = LastSystemError();
+        if (PathKind(tempPath_) == TPathKind::Missing || attempt == 99) {
+            // Not a name taken by chance: the folder takes no new file.
+            ForgetRemoveOnInterrupt();
+            tempPath_.clear();
+            Fail(error);
+        }
     }
 }
 
@@ -43,7 +77,7 @@ void TOutputFile::Write(std::string_view bytes) {
         Open();
     }
     if (!writer_.Write(bytes)) {
-        Fail();
+        Fail(LastSystemError());
     }
 }
 
@@ -54,14 +88,16 @@ void TOutputFile::Commit() {
     if (direct_) {
         committed_ = true;
         if (!writer_.Close()) {
-            Fail();
+            Fail(LastSystemError());
         }
         return;
     }
     bool ok = writer_.Sync();
     ok = writer_.Close() && ok;
     if (!ok || !RenameOver(tempPath_, path_)) {
-        Fail();
+        Fail(LastSystemError());
     }
     committed_ = true;
+    ForgetRemoveOnInterrupt();
+    tempPath_.clear();
 }

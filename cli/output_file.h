@@ -1,17 +1,28 @@
 #pragma once
 
+#include <exception>
 #include <string>
 #include <string_view>
 
+#include "platform_errors.h"
 #include "platform_files.h"
+
+// The reader of the output went away (a closed pipe, as in "comparison-gen | head"). Not an error to report:
+// the program ends quietly (EndForClosedPipe).
+class TClosedPipe : public std::exception {
+public:
+    const char* what() const noexcept override { return "the reader of the output went away"; }
+};
 
 // Where the command-line generator writes a program: standard output, or a file that appears (or replaces the
 // old one) only when Commit is called. Until then the bytes go to a temporary file beside it, which is
-// removed when the output is dropped without a commit. An existing device or pipe (/dev/null, NUL) is written
-// as it is. Failures raise TUserError "Unable to write to <name>".
+// removed when the output is dropped without a commit, and also when the program is interrupted (Ctrl-C,
+// SIGTERM) while it is written. An existing device or pipe (/dev/null, NUL, a FIFO) is written as it is.
+// Failures raise TUserError "Unable to write to <name>: <the system's reason>", or TClosedPipe when the
+// reader of standard output or of a pipe went away.
 class TOutputFile {
 public:
-    // An empty path means standard output.
+    // An empty path or "-" means standard output.
     explicit TOutputFile(std::string path);
     TOutputFile(const TOutputFile&) = delete;
     TOutputFile& operator=(const TOutputFile&) = delete;
@@ -22,11 +33,13 @@ public:
     // Makes the written bytes the file's content (for standard output: nothing more to do).
     void Commit();
 
+    // "standard output", or the path as given.
     const std::string& Name() const { return name_; }
 
 private:
-    [[noreturn]] void Fail();
+    [[noreturn]] void Fail(const TSystemError& error);
     void Open();
+    void DropTemporary();
 
     std::string path_;
     std::string name_;

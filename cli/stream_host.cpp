@@ -1,7 +1,53 @@
 #include "stream_host.h"
 
+#include <optional>
+
+#include "cli_options.h"
+
 namespace {
+
 constexpr int32_t MostBlocksForStandardCore = 100;
+
+// The generator's own texts that the command line words differently.
+constexpr std::string_view CountSuffix = " Comparisons";
+constexpr std::string_view RefusalSuffix = " Comparisons is too many for a standard 14-bit core device";
+constexpr std::string_view ClipboardNotice = "The test program is now in the clipboard";
+
+// The count at the start of "<count><suffix>", or nothing when the message is not of that form.
+std::optional<std::string_view> CountBefore(std::string_view message, std::string_view suffix) {
+    if (!message.ends_with(suffix) || message.size() == suffix.size()) {
+        return std::nullopt;
+    }
+    const std::string_view count = message.substr(0, message.size() - suffix.size());
+    for (const char c : count) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+    }
+    return count;
+}
+
+std::string Comparisons(std::string_view count) {
+    return std::string(count) + (count == "1" ? " comparison" : " comparisons");
+}
+
+} // namespace
+
+TRenderedMessage RenderedMessage(std::string_view message, bool copied, std::string_view outputName) {
+    if (message == ClipboardNotice) {
+        return {};
+    }
+    if (const auto count = CountBefore(message, RefusalSuffix)) {
+        return {TMessageKind::Refusal, Comparisons(*count) +
+                                           " are too many for a standard 14-bit core device (at most " +
+                                           std::to_string(MostBlocksForStandardCore) + "): nothing written"};
+    }
+    if (copied) {
+        if (const auto count = CountBefore(message, CountSuffix)) {
+            return {TMessageKind::Note, Comparisons(*count) + " written to " + std::string(outputName)};
+        }
+    }
+    return {TMessageKind::Note, EscapeControlCharacters(message)};
 }
 
 TStreamHost::TStreamHost(const TGeneratorSettings& settings, TOutputFile& output)
@@ -22,6 +68,12 @@ void TStreamHost::AddProgramLine(std::string_view line) {
 
 void TStreamHost::AddMessage(std::string_view line) {
     messages_.emplace_back(line);
+    if (sink_) {
+        const TRenderedMessage rendered = RenderedMessage(line, copied_, output_.Name());
+        if (!rendered.Text.empty()) {
+            sink_(rendered.Kind, rendered.Text);
+        }
+    }
 }
 
 void TStreamHost::ClearPanes() {
@@ -36,6 +88,7 @@ void TStreamHost::ClearProgramPane() {
 void TStreamHost::CopyProgramToClipboard() {
     Flush();
     output_.Commit();
+    copied_ = true;
 }
 
 void TStreamHost::BlockWritten(int32_t blockCount, int32_t blockLimit) {

@@ -6,6 +6,12 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+
+#include <csignal>
+#endif
+
 #include "child_process.h"
 #include "golden.h"
 #include "temp_folder.h"
@@ -30,6 +36,15 @@ const TArgs ExampleArgs = {"--set", "Vesmar=1",  "--set", "Var1Start=-1",      "
                            "--set", "Var1Up=1",  "--set", "Var2Type=constant", "--set", "Var2Start=0",
                            "--set", "Var2End=0", "--set", "ComparisonType=<"};
 
+#ifdef _WIN32
+const std::string NullDevice = "NUL";
+// The system's words for a path in a folder that does not exist.
+const std::string MissingFolderReason = "Path not found";
+#else
+const std::string NullDevice = "/dev/null";
+const std::string MissingFolderReason = "No such file or directory";
+#endif
+
 TArgs With(TArgs args, const TArgs& more) {
     args.insert(args.end(), more.begin(), more.end());
     return args;
@@ -39,7 +54,7 @@ TEST(ComparisonGen, WritesTheClipboardBytesToStandardOutput) {
     const TProcessResult result = Gen(ExampleArgs);
     EXPECT_EQ(result.ExitCode, 0);
     EXPECT_EQ(result.Out, ReadGolden("example_vesmar_core14e_sbyte_lt_constant.bas"));
-    EXPECT_EQ(result.Err, "sbyte < constant\n2 Comparisons\nThe test program is now in the clipboard\n");
+    EXPECT_EQ(result.Err, "sbyte < constant\n2 comparisons written to standard output\n");
 }
 
 TEST(ComparisonGen, StartsFromTheDesignedState) {
@@ -81,29 +96,30 @@ struct TGoldenRunCase {
     const char* Name;
     const char* Golden;
     TArgs Args;
-    std::string Err;
+    std::string FirstMessage;
+    const char* Count; // "<count> comparisons", followed on standard error by " written to <output>"
 };
 
 const TGoldenRunCase GoldenRunCases[] = {
     {"SbyteLessThanConstantOnEnhancedCore", "example_vesmar_core14e_sbyte_lt_constant.bas", ExampleArgs,
-     "sbyte < constant\n2 Comparisons\nThe test program is now in the clipboard\n"},
+     "sbyte < constant", "2 comparisons"},
     {"FirstStartSettings",
      "halvern_sbyte_ge_sbyte_first_start.bas",
      {},
-     "sbyte >= sbyte\n255 Comparisons\nThe test program is now in the clipboard\n"},
+     "sbyte >= sbyte", "255 comparisons"},
     {"BooleanByteWordOn18F",
      "vesmar_18f_byte_ne_word_boolean.bas",
      {"--set", "Vesmar=1",      "--set", "Core16=1",          "--set", "Var1Type=byte",
       "--set", "Var2Type=word", "--set", "ComparisonType=<>", "--set", "Boolean=1",
       "--set", "Var1Start=0",   "--set", "Var1End=2",         "--set", "Var1Up=1",
       "--set", "Var2Start=0",   "--set", "Var2End=2"},
-     "byte <> word\n2 Comparisons\nThe test program is now in the clipboard\n"},
+     "byte <> word", "2 comparisons"},
     {"TwoConstantsOnStandardCore",
      "vesmar_core14_constant_le_constant.bas",
      {"--set", "Vesmar=1", "--set", "Core14=1", "--set", "Var1Type=constant", "--set", "Var2Type=constant",
       "--set", "ComparisonType=<=", "--set", "Var1Start=-2", "--set", "Var1End=1", "--set", "Var2Start=-1",
       "--set", "Var2End=0"},
-     "constant <= constant\n3 Comparisons\nThe test program is now in the clipboard\n"},
+     "constant <= constant", "3 comparisons"},
     {"NoCompilerFloatAgainstSdword",
      "no_compiler_float_gt_sdword.bas",
      {"--set", "Halvern=0",
@@ -116,7 +132,7 @@ const TGoldenRunCase GoldenRunCases[] = {
       "--set", "Var1Up=1",
       "--set", "Var2Start=-1",
       "--set", "Var2End=1"},
-     "float > sdword\n2 Comparisons\nThe test program is now in the clipboard\n"},
+     "float > sdword", "2 comparisons"},
 };
 
 void PrintTo(const TGoldenRunCase& c, std::ostream* os) {
@@ -133,13 +149,13 @@ TEST_P(GoldenRunTest, WritesTheGoldenBytesAndMessages) {
     const TProcessResult toStdout = Gen(c.Args);
     EXPECT_EQ(toStdout.ExitCode, 0);
     EXPECT_EQ(toStdout.Out, golden);
-    EXPECT_EQ(toStdout.Err, c.Err);
+    EXPECT_EQ(toStdout.Err, c.FirstMessage + "\n" + c.Count + " written to standard output\n");
 
     TTempFolder folder;
     const TProcessResult toFile = Gen(With(c.Args, {"-o", folder / "program.bas"}));
     EXPECT_EQ(toFile.ExitCode, 0);
     EXPECT_EQ(toFile.Out, "");
-    EXPECT_EQ(toFile.Err, c.Err);
+    EXPECT_EQ(toFile.Err, c.FirstMessage + "\n" + c.Count + " written to " + folder / "program.bas" + "\n");
     EXPECT_EQ(FileBytes(folder / "program.bas"), golden);
 }
 
@@ -154,9 +170,13 @@ struct TFailureCase {
 };
 
 const TFailureCase FailureCases[] = {
-    {"BadNumber", {"--set", "Var1Start=12ab"}, 2, "comparison-gen: '12ab' is not a valid integer value\n"},
-    {"BadKind", {"--set", "Var2Type=Byte"}, 2, "comparison-gen: 'Byte' is not a valid operand type\n"},
-    {"DivisionByZero", {"--set", "Var2Inc=0"}, 2, "comparison-gen: Division by zero\n"},
+    {"BadNumber", {"--set", "Var1Start=12ab"}, 2, "comparison-gen: Var1Start: '12ab' is not a valid integer value\n"},
+    {"BadKind",
+     {"--set", "Var2Type=Byte"},
+     2,
+     "comparison-gen: Var2Type: 'Byte' is not a valid operand type (valid: byte word dword float sbyte sword "
+     "sdword constant)\n"},
+    {"DivisionByZero", {"--set", "Var2Inc=0"}, 2, "sbyte >= sbyte\ncomparison-gen: Division by zero\n"},
     {"UnknownKey",
      {"--set", "Colour=red"},
      2,
@@ -164,14 +184,15 @@ const TFailureCase FailureCases[] = {
     {"FlagNotAnInteger",
      {"--set", "Boolean=yes"},
      2,
-     "comparison-gen: 'yes' is not a valid integer value for Boolean\n"},
+     "comparison-gen: Boolean: 'yes' is not a valid integer value\n"},
     {"SetWithoutEquals", {"--set", "Vesmar"}, 2, "comparison-gen: --set needs KEY=VALUE, not 'Vesmar'\n"},
     {"MissingValue", {"--set"}, 2, "comparison-gen: option --set needs a value\n"},
     {"UnknownOption", {"--colour"}, 2, "comparison-gen: unknown option '--colour' (see --help)\n"},
     {"Refused",
      {"--set", "Core14=1"},
      1,
-     "sbyte >= sbyte\n255 Comparisons is too many for a standard 14-bit core device\n"},
+     "sbyte >= sbyte\n255 comparisons are too many for a standard 14-bit core device (at most 100): nothing "
+     "written\n"},
 };
 
 void PrintTo(const TFailureCase& c, std::ostream* os) {
@@ -206,29 +227,26 @@ TEST(ComparisonGen, RefusalLimitIsHundredBlocks) {
                                 "Var1Up=1", "--set",    "Var2Start=0", "--set",       "Var2End=1"};
     const TProcessResult hundred = Gen(With(standardCore, {"--set", "Var1End=100"}));
     EXPECT_EQ(hundred.ExitCode, 0);
-    EXPECT_EQ(hundred.Err, "sbyte >= sbyte\n100 Comparisons\nThe test program is now in the clipboard\n");
+    EXPECT_EQ(hundred.Err, "sbyte >= sbyte\n100 comparisons written to standard output\n");
     EXPECT_NE(hundred.Out.find("    Stop\r\n"), std::string::npos);
     const TProcessResult hundredAndOne = Gen(With(standardCore, {"--set", "Var1End=101"}));
     EXPECT_EQ(hundredAndOne.ExitCode, 1);
     EXPECT_EQ(hundredAndOne.Out, "");
 }
 
-TEST(ComparisonGen, UnwritableOutputIsAnError) {
+TEST(ComparisonGen, UnwritableOutputIsAnErrorWithTheSystemsReason) {
     const TProcessResult result = Gen({"-o", "/nonexistent-folder/out.bas"});
     EXPECT_EQ(result.ExitCode, 2);
-    EXPECT_EQ(result.Err, "comparison-gen: Unable to write to /nonexistent-folder/out.bas\n");
+    EXPECT_EQ(result.Err, "sbyte >= sbyte\ncomparison-gen: Unable to write to /nonexistent-folder/out.bas: " +
+                              MissingFolderReason + "\n");
 }
 
 TEST(ComparisonGen, WritesIntoTheNullDeviceAsItIs) {
-#ifdef _WIN32
-    const std::string nullDevice = "NUL";
-#else
-    const std::string nullDevice = "/dev/null";
-#endif
+    const std::string nullDevice = NullDevice;
     const TProcessResult result = Gen({"-o", nullDevice});
     EXPECT_EQ(result.ExitCode, 0);
     EXPECT_EQ(result.Out, "");
-    EXPECT_EQ(result.Err, "sbyte >= sbyte\n255 Comparisons\nThe test program is now in the clipboard\n");
+    EXPECT_EQ(result.Err, "sbyte >= sbyte\n255 comparisons written to " + nullDevice + "\n");
 #ifndef _WIN32
     EXPECT_TRUE(std::filesystem::is_character_file(nullDevice));
 #endif
@@ -362,15 +380,385 @@ TEST(ComparisonGen, MissingSettingsFileIsAnErrorNamingIt) {
     const TProcessResult result = Gen({"--settings", "/nonexistent-folder/Comparison_Gen.ini"});
     EXPECT_EQ(result.ExitCode, 2);
     EXPECT_EQ(result.Out, "");
-    EXPECT_EQ(
-        result.Err,
-        "comparison-gen: '/nonexistent-folder/Comparison_Gen.ini' is not a settings file that exists\n");
+    EXPECT_EQ(result.Err, "comparison-gen: Unable to read /nonexistent-folder/Comparison_Gen.ini: " +
+                              MissingFolderReason + "\n");
 }
 
 TEST(ComparisonGen, UnwritableSettingsFileIsAnError) {
     const TProcessResult result = Gen({"--save-settings", "/nonexistent-folder/Comparison_Gen.ini"});
     EXPECT_EQ(result.ExitCode, 2);
-    EXPECT_EQ(result.Err, "comparison-gen: Unable to write to /nonexistent-folder/Comparison_Gen.ini\n");
+    EXPECT_EQ(result.Err, "comparison-gen: Unable to write to /nonexistent-folder/Comparison_Gen.ini: " +
+                              MissingFolderReason + "\n");
 }
+
+// The command line's conventions, one row each: the arguments, then the exit status, standard output (a golden
+// program, or the exact text) and standard error, compared whole.
+struct TConventionCase {
+    const char* Name;
+    TArgs Args;
+    int ExitCode;
+    const char* Golden; // the expected standard output is this golden program; null: `Out`
+    std::string Out;
+    std::string Err;
+};
+
+const std::string ExampleErr = "sbyte < constant\n2 comparisons written to standard output\n";
+const std::string VersionLine = "comparison-gen (Comparison_Generator) " CG_VERSION "\n";
+const char* const Example = "example_vesmar_core14e_sbyte_lt_constant.bas";
+const char* const FirstStart = "halvern_sbyte_ge_sbyte_first_start.bas";
+
+// ExampleArgs with every "--set KEY=VALUE" written as "--set=KEY=VALUE".
+TArgs ExampleArgsWithEquals() {
+    TArgs args;
+    for (size_t i = 0; i + 1 < ExampleArgs.size(); i += 2) {
+        args.push_back(ExampleArgs[i] + "=" + ExampleArgs[i + 1]);
+    }
+    return args;
+}
+
+const TConventionCase ConventionCases[] = {
+    {"VersionLong", {"--version"}, 0, nullptr, VersionLine, ""},
+    {"VersionShort", {"-V"}, 0, nullptr, VersionLine, ""},
+    {"OptionEqualsValue", ExampleArgsWithEquals(), 0, Example, "", ExampleErr},
+    {"DashOIsStandardOutput", With(ExampleArgs, {"-o", "-"}), 0, Example, "", ExampleErr},
+    {"OutputEqualsDash", With(ExampleArgs, {"--output=-"}), 0, Example, "", ExampleErr},
+    {"DoubleDashEndsTheOptions",
+     {"--", "--version"},
+     2,
+     nullptr,
+     "",
+     "comparison-gen: unexpected argument '--version' (see --help)\n"},
+    {"QuietShort", With(ExampleArgs, {"-q"}), 0, Example, "", ""},
+    {"QuietLong", {"--quiet"}, 0, FirstStart, "", ""},
+    {"QuietStillTellsARefusal",
+     {"-q", "--set", "Core14=1"},
+     1,
+     nullptr,
+     "",
+     "255 comparisons are too many for a standard 14-bit core device (at most 100): nothing written\n"},
+    {"QuietStillTellsAnError",
+     {"-q", "--set", "Var1End=x"},
+     2,
+     nullptr,
+     "",
+     "comparison-gen: Var1End: 'x' is not a valid integer value\n"},
+    {"OneComparisonIsSingular",
+     {"--set", "Var1End=-127", "--set", "Var2End=-127", "-o", NullDevice},
+     0,
+     nullptr,
+     "",
+     "sbyte >= sbyte\n1 comparison written to " + NullDevice + "\n"},
+    {"NumberErrorNamesTheStepKey",
+     {"--set", "Var2Inc=one"},
+     2,
+     nullptr,
+     "",
+     "comparison-gen: Var2Inc: 'one' is not a valid integer value\n"},
+    {"NumbersAreCheckedInTheRunsOrder",
+     {"--set", "Var1Start=a", "--set", "Var2Inc=b"},
+     2,
+     nullptr,
+     "",
+     "comparison-gen: Var2Inc: 'b' is not a valid integer value\n"},
+    {"CarriageReturnIsShownEscaped",
+     {"--set", "Var1Start=12\r"},
+     2,
+     nullptr,
+     "",
+     "comparison-gen: Var1Start: '12\\r' is not a valid integer value\n"},
+    {"EscapeSequenceIsShownEscaped",
+     {"--set", "Boolean=\x1B[2J"},
+     2,
+     nullptr,
+     "",
+     "comparison-gen: Boolean: '\\x1B[2J' is not a valid integer value\n"},
+    {"ControlCharacterInAKindIsShownEscaped",
+     {"--set", "Var1Type=byte\n"},
+     2,
+     nullptr,
+     "",
+     "comparison-gen: Var1Type: 'byte\\n' is not a valid operand type (valid: byte word dword float sbyte "
+     "sword sdword constant)\n"},
+    {"OptionWithoutValueRefusesOne",
+     {"--quiet=yes"},
+     2,
+     nullptr,
+     "",
+     "comparison-gen: option --quiet takes no value\n"},
+    {"ShortOptionNeedsItsValue", {"-o"}, 2, nullptr, "", "comparison-gen: option -o needs a value\n"},
+    {"UnknownShortOption", {"-x"}, 2, nullptr, "", "comparison-gen: unknown option '-x' (see --help)\n"},
+    {"OperandIsRefused",
+     {"program.bas"},
+     2,
+     nullptr,
+     "",
+     "comparison-gen: unexpected argument 'program.bas' (see --help)\n"},
+};
+
+void PrintTo(const TConventionCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class ConventionTest : public ::testing::TestWithParam<TConventionCase> {};
+
+TEST_P(ConventionTest, GivesItsStatusOutputAndMessages) {
+    const auto& c = GetParam();
+    const TProcessResult result = Gen(c.Args);
+    EXPECT_EQ(result.ExitCode, c.ExitCode);
+    EXPECT_EQ(result.Out, c.Golden != nullptr ? ReadGolden(c.Golden) : c.Out);
+    EXPECT_EQ(result.Err, c.Err);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ConventionTest, ::testing::ValuesIn(ConventionCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(ComparisonGen, HelpShowsTheKindsTheOperatorsAndThreeExamples) {
+    const TProcessResult result = Gen({"--help"});
+    EXPECT_EQ(result.ExitCode, 0);
+    EXPECT_NE(result.Out.find("Kinds (Var1Type, Var2Type, --kinds): byte word dword float sbyte sword sdword "
+                              "constant\n"),
+              std::string::npos);
+    EXPECT_NE(result.Out.find("Operators (ComparisonType, --ops): = <> < > <= >=, by name eq ne lt gt le ge\n"),
+              std::string::npos);
+    for (const char* example : {"\n  comparison-gen --set ", "\n  comparison-gen --matrix ",
+                                "\n  comparison-gen check "}) {
+        EXPECT_NE(result.Out.find(std::string("\nExamples:\n")), std::string::npos);
+        EXPECT_NE(result.Out.find(example, result.Out.find("\nExamples:\n")), std::string::npos) << example;
+    }
+    for (const char* option : {"-q, --quiet", "-V, --version", "--output=FILE", "\"--\" ends the options"}) {
+        EXPECT_NE(result.Out.find(option), std::string::npos) << option;
+    }
+}
+
+// A settings file that exists but cannot be read is an error with the system's reason, not a run with the
+// file's defaults. A folder given as the file cannot be read by anyone, root included.
+TEST(ComparisonGen, UnreadableSettingsFileIsAnErrorWithTheSystemsReason) {
+    TTempFolder folder;
+    const TProcessResult result = Gen({"--settings", folder.Path().string()});
+    EXPECT_EQ(result.ExitCode, 2);
+    EXPECT_EQ(result.Out, "");
+    EXPECT_EQ(result.Err, "comparison-gen: Unable to read " + folder.Path().string() + ": Is a directory\n");
+}
+
+#ifndef _WIN32
+
+TEST(ComparisonGen, SettingsFileWithoutReadPermissionIsAnError) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "root reads a file whatever its permissions; the folder case above covers root";
+    }
+    TTempFolder folder;
+    const std::string path = folder / "Comparison_Gen.ini";
+    WriteFileBytes(path, "[Options]\r\nVar1Type=word\r\n");
+    std::filesystem::permissions(path, std::filesystem::perms::none);
+    const TProcessResult result = Gen({"--settings", path});
+    EXPECT_EQ(result.ExitCode, 2);
+    EXPECT_EQ(result.Err, "comparison-gen: Unable to read " + path + ": Permission denied\n");
+}
+
+// Opening a FIFO waits for its other end: a FIFO is refused as a settings file to read or to write, at once.
+TEST(ComparisonGen, SettingsOntoAFifoOrADeviceAreRefused) {
+    TTempFolder folder;
+    const std::string fifo = folder / "fifo.ini";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const TProcessResult save = Gen({"--save-settings", fifo, "-o", NullDevice});
+    EXPECT_EQ(save.ExitCode, 2);
+    EXPECT_EQ(save.Err, "comparison-gen: Unable to write to " + fifo + ": Not a regular file\n");
+    const TProcessResult load = Gen({"--settings", fifo, "-o", NullDevice});
+    EXPECT_EQ(load.ExitCode, 2);
+    EXPECT_EQ(load.Err, "comparison-gen: Unable to read " + fifo + ": Not a regular file\n");
+    const TProcessResult device = Gen({"--save-settings", NullDevice, "-o", NullDevice});
+    EXPECT_EQ(device.ExitCode, 2);
+    EXPECT_EQ(device.Err, "comparison-gen: Unable to write to " + NullDevice + ": Not a regular file\n");
+}
+
+// A child process whose standard output and standard error the test reads as it runs.
+class TRunningChild {
+public:
+    explicit TRunningChild(const TArgs& args) {
+        int outPipe[2];
+        int errPipe[2];
+        if (pipe(outPipe) != 0 || pipe(errPipe) != 0) {
+            ADD_FAILURE() << "pipe";
+            return;
+        }
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(outPipe[1], 1);
+            dup2(errPipe[1], 2);
+            for (const int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) {
+                close(fd);
+            }
+            std::vector<char*> argv{const_cast<char*>(COMPARISON_GEN)};
+            for (const auto& arg : args) {
+                argv.push_back(const_cast<char*>(arg.c_str()));
+            }
+            argv.push_back(nullptr);
+            execv(COMPARISON_GEN, argv.data());
+            _exit(127);
+        }
+        close(outPipe[1]);
+        close(errPipe[1]);
+        out_ = outPipe[0];
+        err_ = errPipe[0];
+    }
+    TRunningChild(const TRunningChild&) = delete;
+    TRunningChild& operator=(const TRunningChild&) = delete;
+    ~TRunningChild() {
+        if (pid_ > 0 && status_ < 0) {
+            kill(pid_, SIGKILL);
+            Wait();
+        }
+        CloseOut();
+        if (err_ >= 0) {
+            close(err_);
+        }
+    }
+
+    // Reads standard error until it holds a whole line (or ends), and returns what was read.
+    std::string ReadErrorLine() {
+        std::string text;
+        char c = 0;
+        while (read(err_, &c, 1) == 1) {
+            text += c;
+            if (c == '\n') {
+                break;
+            }
+        }
+        return text;
+    }
+
+    // Reads `count` bytes of standard output (fewer when it ends).
+    std::string ReadOut(size_t count) {
+        std::string text(count, '\0');
+        size_t have = 0;
+        while (have < count) {
+            const ssize_t n = read(out_, text.data() + have, count - have);
+            if (n <= 0) {
+                break;
+            }
+            have += static_cast<size_t>(n);
+        }
+        text.resize(have);
+        return text;
+    }
+
+    void CloseOut() {
+        if (out_ >= 0) {
+            close(out_);
+            out_ = -1;
+        }
+    }
+
+    // The rest of standard error, once the child has closed it.
+    std::string RestOfErrors() {
+        std::string text;
+        char buffer[4096];
+        for (ssize_t n; (n = read(err_, buffer, sizeof buffer)) > 0;) {
+            text.append(buffer, static_cast<size_t>(n));
+        }
+        return text;
+    }
+
+    void Signal(int signalNumber) { kill(pid_, signalNumber); }
+
+    // The raw wait status of the finished child.
+    int Wait() {
+        if (status_ < 0) {
+            int status = 0;
+            while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+            }
+            status_ = status;
+        }
+        return status_;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+    int err_ = -1;
+    int status_ = -1;
+};
+
+// Settings for a run long enough to be interrupted at leisure: about two billion blocks.
+const TArgs EndlessArgs = {"--set", "Var1Type=sdword", "--set", "Var1Start=-1000000000", "--set",
+                           "Var1End=1000000000"};
+
+// Waits (up to a minute) until the folder holds something besides `known`, and returns its entries.
+std::set<std::string> WaitForNewEntry(const TTempFolder& folder, const std::set<std::string>& known) {
+    for (int tries = 0; tries < 6000; ++tries) {
+        const auto entries = folder.Entries();
+        if (entries != known) {
+            return entries;
+        }
+        usleep(10000);
+    }
+    return folder.Entries();
+}
+
+struct TInterruptCase {
+    const char* Name;
+    int Signal;
+};
+
+class InterruptTest : public ::testing::TestWithParam<TInterruptCase> {};
+
+// Ctrl-C or SIGTERM in the middle of -o FILE: the temporary file goes, the old file stays as it was, and the
+// program ends by the signal it received. The first message has reached standard error by then.
+TEST_P(InterruptTest, RemovesTheTemporaryFileAndKeepsTheTarget) {
+    TTempFolder folder;
+    const std::string target = folder / "program.bas";
+    WriteFileBytes(target, "old\r\n");
+    TRunningChild child(With(EndlessArgs, {"-o", target}));
+    EXPECT_EQ(child.ReadErrorLine(), "sdword >= sbyte\n") << "the first message comes as the run starts";
+    const auto during = WaitForNewEntry(folder, {"program.bas"});
+    EXPECT_EQ(during.size(), 2U) << "a temporary file beside the target while it is written";
+    child.Signal(GetParam().Signal);
+    const int status = child.Wait();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam().Signal) << status;
+    EXPECT_EQ(folder.Entries(), std::set<std::string>{"program.bas"});
+    EXPECT_EQ(ReadFileBytes(target), "old\r\n");
+    EXPECT_EQ(child.RestOfErrors(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptTest,
+                         ::testing::Values(TInterruptCase{"Interrupt", SIGINT}, TInterruptCase{"Terminate", SIGTERM},
+                                           TInterruptCase{"HangUp", SIGHUP}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// The same in a campaign: the program being written goes, the ones written before it stay, no manifest.
+TEST(ComparisonGen, InterruptedCampaignLeavesNoTemporaryFile) {
+    TTempFolder folder;
+    const std::string dir = folder / "campaign";
+    TRunningChild child(With(EndlessArgs, {"--matrix", dir, "--kinds", "sdword", "--ops", "lt"}));
+    std::set<std::string> entries;
+    for (int tries = 0; tries < 6000 && entries.empty(); ++tries) {
+        std::error_code error;
+        if (std::filesystem::is_directory(dir, error)) {
+            for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+                entries.insert(entry.path().filename().string());
+            }
+        }
+        usleep(10000);
+    }
+    ASSERT_EQ(entries.size(), 1U) << "the temporary file of the first program";
+    EXPECT_TRUE(entries.begin()->starts_with("sdword_lt_sdword.bas.tmp")) << *entries.begin();
+    child.Signal(SIGINT);
+    const int status = child.Wait();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    EXPECT_TRUE(std::filesystem::is_empty(dir));
+}
+
+// A reader that goes away (| head) ends the program quietly, as SIGPIPE ends programs that keep its default
+// handling: no message, and the shell sees status 141.
+TEST(ComparisonGen, ClosedPipeEndsQuietly) {
+    TRunningChild child(EndlessArgs);
+    EXPECT_EQ(child.ReadOut(25), "' Halvern Comparison test");
+    child.CloseOut();
+    const int status = child.Wait();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << status;
+    EXPECT_EQ(child.RestOfErrors(), "sdword >= sbyte\n");
+}
+
+#endif
 
 } // namespace

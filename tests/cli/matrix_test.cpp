@@ -169,8 +169,13 @@ TEST(Matrix, AnErrorMidwayKeepsTheProgramsBeforeIt) {
     const TProcessResult result =
         Gen(With(Small, {"--matrix", dir, "--kinds", "byte,constant", "--ops", "lt"}));
     EXPECT_EQ(result.ExitCode, 2);
+#ifdef _WIN32
+    const std::string reason = "Access denied";
+#else
+    const std::string reason = "Is a directory";
+#endif
     EXPECT_EQ(result.Err, "comparison-gen: byte < constant (byte_lt_constant.bas): Unable to write to " +
-                              dir + Sep + "byte_lt_constant.bas\n");
+                              dir + Sep + "byte_lt_constant.bas: " + reason + "\n");
     EXPECT_EQ(folder.Entries(), (std::set<std::string>{"byte_lt_byte.bas", "byte_lt_constant.bas"}));
     EXPECT_TRUE(std::filesystem::is_directory(dir + Sep + "byte_lt_constant.bas"));
 }
