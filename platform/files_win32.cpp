@@ -103,8 +103,10 @@ bool FileWritable(const std::string& path) {
 
 TFileWriter TFileWriter::CreateNew(const std::string& path) {
     TFileWriter writer;
-    writer.handle_ = FromHandle(CreateFileW(WideFromUtf8(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                                            nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    // Shared for deletion, so that an interruption (Ctrl-C) can remove a temporary file while it is written.
+    writer.handle_ =
+        FromHandle(CreateFileW(WideFromUtf8(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                               nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     return writer;
 }
 
