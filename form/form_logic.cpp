@@ -7,6 +7,10 @@
 #include <stdexcept>
 #include <utility>
 
+#include "integer_conversion.h"
+#include "platform_places.h"
+#include "wrap_arith.h"
+
 namespace {
 
 using TClockTime = std::chrono::steady_clock::time_point;
@@ -25,6 +29,12 @@ constexpr size_t PendingTextLimit = 16 * 1024;
 
 // The most room the program text takes ahead for a run (see BlockWritten); a longer run grows it as it goes.
 constexpr size_t MostReservedText = 256 * 1024 * 1024;
+
+// What the window holds for one block of a run: the program pane's document and layout, the program text
+// and the clipboard's copy. Measured at about 1.65 KB on the Qt window (the text itself is about 200 bytes),
+// rounded up for longer blocks. The window may take half of the process's memory for a run's program.
+constexpr uint64_t WindowBytesPerBlock = 2048;
+constexpr uint64_t WindowShareOfMemory = 2;
 
 using S = TGeneratorSettings;
 
@@ -93,6 +103,32 @@ TControl FlagControl(bool S::*field) {
     throw std::logic_error("a flag setting without a control");
 }
 
+// How many blocks a run with these settings writes when nothing stops it, worked out as the run does (the
+// operand with the larger span governs, a tie going to operand 2; a limit below 1 still writes one block).
+// Nothing when the run will fail before it knows: a number that is none, a zero step of the governing
+// operand.
+std::optional<int64_t> RunBlocks(const TGeneratorSettings& settings) {
+    const auto start1 = TryStrToInt(settings.Var1Start);
+    const auto end1 = TryStrToInt(settings.Var1End);
+    const auto increment1 = TryStrToInt(settings.Var1Inc);
+    const auto start2 = TryStrToInt(settings.Var2Start);
+    const auto end2 = TryStrToInt(settings.Var2End);
+    const auto increment2 = TryStrToInt(settings.Var2Inc);
+    if (!start1 || !end1 || !increment1 || !start2 || !end2 || !increment2) {
+        return std::nullopt;
+    }
+    const int32_t span1 = WrapArith::Add(WrapArith::Abs(*end1), WrapArith::Abs(*start1));
+    const int32_t span2 = WrapArith::Add(WrapArith::Abs(*end2), WrapArith::Abs(*start2));
+    const bool first = span2 < span1;
+    const int32_t increment = first ? *increment1 : *increment2;
+    if (increment == 0) {
+        return std::nullopt;
+    }
+    const int32_t limit = first ? WrapArith::Div(WrapArith::Sub(*end1, *start1), increment)
+                                : WrapArith::Div(WrapArith::Sub(*end2, *start2), increment);
+    return std::max<int64_t>(limit, 1);
+}
+
 } // namespace
 
 std::string ApplicationTitle(std::string_view executableFileName) {
@@ -115,7 +151,7 @@ std::string ErrorBoxText(std::string_view message) {
 
 TFormLogic::TFormLogic(TFormView& view, std::string executableFileName, std::string settingsPath)
     : view_(view), executableFileName_(std::move(executableFileName)), settingsPath_(std::move(settingsPath)),
-      clock_([] { return std::chrono::steady_clock::now(); }) {}
+      clock_([] { return std::chrono::steady_clock::now(); }), memory_(MemoryForThisProcess()) {}
 
 // ---- What the view reports ----
 
@@ -234,12 +270,34 @@ void TFormLogic::GoButtonClick() {
     if (running_) {
         return; // no run inside a run; the button is disabled meanwhile anyway
     }
+    const TGeneratorSettings settings = ControlSettings();
+    if (RefusedForMemory(settings)) {
+        return;
+    }
     BeginRun();
     struct TRunEnd {
         TFormLogic* Form;
         ~TRunEnd() { Form->EndRun(); }
     } runEnd{this};
-    generator_.Generate(ControlSettings(), *this);
+    generator_.Generate(settings, *this);
+}
+
+int64_t TFormLogic::MostBlocksHeld() const {
+    return static_cast<int64_t>(memory_ / WindowShareOfMemory / WindowBytesPerBlock);
+}
+
+// The panes are emptied as for any run; the clipboard keeps what it had.
+bool TFormLogic::RefusedForMemory(const TGeneratorSettings& settings) {
+    const auto blocks = RunBlocks(settings);
+    const int64_t most = MostBlocksHeld();
+    if (!blocks || memory_ == 0 || *blocks <= most) {
+        return false;
+    }
+    ClearPanes();
+    AddMessage(std::to_string(*blocks) + " Comparisons is too many for this window, which can hold " +
+               std::to_string(most) + " in its share of this computer's memory");
+    AddMessage("comparison-gen writes a program of any length");
+    return true;
 }
 
 void TFormLogic::CancelButtonClick() {

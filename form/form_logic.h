@@ -12,7 +12,9 @@
 //   batches, and during a run the view handles its events every few milliseconds (ProcessMessages), which is
 //   how Cancel, Close and everything else in the window reach the run.
 // - During a run Generate and the compiler and device radio buttons are disabled (no run inside a run, no
-//   pane emptied under it); focus on Generate moves to Cancel and comes back after the run.
+//   pane emptied under it); focus on Generate moves to Cancel and comes back after the run, however it ends.
+// - A run whose program the window could not hold in a sane share of memory is refused before it starts,
+//   with a message that names its count and points to comparison-gen; the window would otherwise die in it.
 // - However the window is asked to close, the settings are saved once and the close goes ahead, also when
 //   the save failed. During a run a close acts as the Close button: the run stops after its block without
 //   copying, and the window closes when the run has returned.
@@ -75,6 +77,13 @@ public:
     // The clock that paces the event handling and the progress during a run (steady_clock by default).
     void UseClock(TClock clock) { clock_ = std::move(clock); }
 
+    // The memory this process may have, in bytes (MemoryForThisProcess by default; 0: not known, no cap). A
+    // run whose program the window could not hold in half of it is refused before it starts.
+    void UseMemory(uint64_t bytes) { memory_ = bytes; }
+
+    // How many blocks of a run the window can hold, by the memory above; 0 when there is no cap.
+    int64_t MostBlocksHeld() const;
+
     // TGeneratorHost on the view.
     void AddProgramLine(std::string_view line) override;
     void AddMessage(std::string_view line) override;
@@ -106,6 +115,8 @@ private:
     void SetRadioButton(TControl button, bool checked);
     void SetDeviceGroupEnabled(bool enabled);
 
+    // Refuses, with a message in the message pane, a run of more blocks than the window can hold.
+    bool RefusedForMemory(const TGeneratorSettings& settings);
     void BeginRun();
     void EndRun();
     void CloseIfDeferred();
@@ -122,6 +133,7 @@ private:
     TComparisonGenerator generator_;
     std::optional<TSettingsStore> store_;
     TClock clock_;
+    uint64_t memory_ = 0;
 
     bool closeRequested_ = false;
     bool cancelRequested_ = false;

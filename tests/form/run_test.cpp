@@ -344,6 +344,107 @@ TEST(Run, FocusDuringRun) {
     }
 }
 
+// However a run that Generate started with the focus ends (its limit, Cancel, a refusal, an error, one it
+// never started), the focus is back on Generate afterwards and was never on Close.
+TEST(Run, FocusComesBackToGenerateOnEveryWayOut) {
+    struct TCase {
+        const char* Name;
+        TKeys Keys;
+        bool CancelDuringRun;
+        bool Error;
+        std::string LastMessage;
+    };
+    const TCase cases[] = {
+        {"the run's limit", DesignedKeys, false, false, "The test program is now in the clipboard"},
+        {"Cancel", LongRunKeys, true, false, "The test program is now in the clipboard"},
+        {"too many for a standard 14-bit core",
+         With(DesignedKeys, {{"Halvern", "0"}, {"Vesmar", "1"}, {"Core14", "1"}, {"Core14e", "0"}}), false,
+         false, "255 Comparisons is too many for a standard 14-bit core device"},
+        {"a number that is none", With(DesignedKeys, {{"Var1Start", "x"}}), false, true, ""},
+        {"a zero step after the first block", With(DesignedKeys, {{"Var2Inc", "0"}}), false, true,
+         "sbyte >= sbyte"},
+        {"too many for the window's memory", LongRunKeys, false, false,
+         "comparison-gen writes a program of any length"},
+    };
+    for (const TCase& row : cases) {
+        SCOPED_TRACE(row.Name);
+        TFormFixture form;
+        form.Open(SettingsFileText(row.Keys));
+        if (row.LastMessage.starts_with("comparison-gen")) {
+            form.Logic->UseMemory(uint64_t{100} << 20); // room for 25,600 blocks
+        }
+        form.View.Focus = TControl::GoButton;
+        form.View.OnProcessMessages = [&](int call) {
+            if (call == 1 && row.CancelDuringRun) {
+                form.View.Click(TControl::CancelButton); // which has the focus meanwhile
+            }
+        };
+        form.View.Click(TControl::GoButton);
+        EXPECT_EQ(Name(form.View.Focus), "GoButton");
+        EXPECT_TRUE(form.View.Controls.at(TControl::GoButton).Enabled);
+        EXPECT_TRUE(form.View.CallsStartingWith("SetFocus CloseButton").empty());
+        EXPECT_EQ(form.View.Errors.size(), row.Error ? 1U : 0U);
+        const std::string messages = form.View.Controls.at(TControl::Memo2).Text;
+        EXPECT_TRUE(messages.ends_with(row.LastMessage + (row.LastMessage.empty() ? "" : "\r\n")))
+            << messages;
+    }
+}
+
+// A run whose program the window cannot hold in half of the process's memory (about 2 KB a block) is
+// refused before it starts: both panes emptied, a message with the count that points to comparison-gen,
+// the clipboard untouched, no run. Within the cap a run goes as always.
+TEST(Run, RefusesARunTheWindowCannotHold) {
+    struct TCase {
+        const char* Name;
+        uint64_t Memory;
+        TKeys Keys;
+        bool Refused;
+        int64_t Blocks;
+    };
+    const uint64_t megabyte = uint64_t{1} << 20;
+    const TKeys threeMillion = With(LongRunKeys, {{"Var1Start", "-1500000"}, {"Var1End", "1500000"}});
+    const TCase cases[] = {
+        {"65,535 blocks in 100 MB", 100 * megabyte, LongRunKeys, true, 65535},
+        {"65,535 blocks in 256 MB", 256 * megabyte, LongRunKeys, false, 65535},
+        {"3,000,000 blocks in 2.5 GB", 2560 * megabyte, threeMillion, true, 3000000},
+        {"255 blocks in 1 MB", megabyte, DesignedKeys, false, 255},
+        {"no memory figure: no cap", 0, LongRunKeys, false, 65535},
+    };
+    for (const TCase& row : cases) {
+        SCOPED_TRACE(row.Name);
+        TFormFixture form;
+        form.Open(SettingsFileText(row.Keys));
+        form.Logic->UseMemory(row.Memory);
+        form.View.EditProgramPane("an earlier program\r\n");
+        form.View.Clipboard = "before";
+        bool ran = false;
+        form.View.OnProcessMessages = [&](int) {
+            if (form.Logic->Running() && !ran) {
+                ran = true;
+                form.View.Click(TControl::CancelButton); // a run within the cap need not go to its end
+            }
+        };
+        form.View.Click(TControl::GoButton);
+        EXPECT_EQ(ran, !row.Refused);
+        if (row.Refused) {
+            const int64_t most = static_cast<int64_t>(row.Memory / 2 / 2048);
+            EXPECT_EQ(form.Logic->MostBlocksHeld(), most);
+            EXPECT_EQ(form.View.Controls.at(TControl::Memo1).Text, "");
+            EXPECT_EQ(form.View.Controls.at(TControl::Memo2).Text,
+                      PaneLines({std::to_string(row.Blocks) +
+                                     " Comparisons is too many for this window, which can hold " +
+                                     std::to_string(most) + " in its share of this computer's memory",
+                                 "comparison-gen writes a program of any length"}));
+            EXPECT_EQ(form.View.Clipboard, "before");
+            EXPECT_TRUE(form.View.CallsStartingWith("ShowProgress").empty());
+        } else {
+            EXPECT_NE(form.View.Clipboard, "before");
+        }
+        EXPECT_TRUE(form.View.Errors.empty());
+        EXPECT_TRUE(form.View.Controls.at(TControl::GoButton).Enabled);
+    }
+}
+
 // A run that fails shows its message in the error box; the window then takes the next command.
 TEST(Run, ErrorsThenTheNextCommand) {
     struct TCase {
