@@ -1,8 +1,11 @@
 #include "generator.h"
 
+#include <algorithm>
 #include <charconv>
 #include <initializer_list>
+#include <memory>
 #include <string_view>
+#include <utility>
 
 #include "errors.h"
 #include "integer_conversion.h"
@@ -60,16 +63,63 @@ private:
     bool held_ = true;
 };
 
-// One operand's walk through its range. Ascending: add the step and, past the end, start again at the start.
-// Descending: subtract the step and, below the start, start again at the end. The reset does not carry the
-// overshoot.
-int32_t Step(int32_t value, bool ascending, int32_t start, int32_t end, int32_t increment) {
-    if (ascending) {
-        value = WrapArith::Add(value, increment);
-        return value > end ? start : value;
+// The user's text with its control characters shown as escapes, so that a message stays on its line.
+std::string Printable(std::string_view text) {
+    std::string printable;
+    for (const char c : text) {
+        const auto code = static_cast<unsigned char>(c);
+        if (code >= 0x20 && code != 0x7F) {
+            printable += c;
+        } else if (c == '\r') {
+            printable += "\\r";
+        } else if (c == '\n') {
+            printable += "\\n";
+        } else if (c == '\t') {
+            printable += "\\t";
+        } else {
+            const char* const hex = "0123456789ABCDEF";
+            printable.append("\\x").append(1, hex[code >> 4]).append(1, hex[code & 15]);
+        }
     }
-    value = WrapArith::Sub(value, increment);
-    return value < start ? end : value;
+    return printable;
+}
+
+// The operator that an operator text outside the table most likely means: the same text without its
+// blanks and control characters, or the name of an operator in any case (eq ne lt gt le ge).
+const TComparisonOperator* MeantOperator(std::string_view text) {
+    std::string word;
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) > ' ') {
+            word += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        }
+    }
+    for (size_t i = 0; i < ComparisonOperators.size(); ++i) {
+        if (word == ComparisonOperators[i].Text || word == ComparisonOperatorNames[i]) {
+            return &ComparisonOperators[i];
+        }
+    }
+    return nullptr;
+}
+
+// "a byte", "an sword": how a warning names an operand's kind.
+std::string KindWithArticle(TOperandKind kind) {
+    for (const auto& info : OperandKinds) {
+        if (info.Kind == kind) {
+            return (info.Text.front() == 's' ? "an " : "a ") + std::string(info.Text);
+        }
+    }
+    return {};
+}
+
+std::string UnheldWarning(int32_t blocks, std::string_view operandName, TOperandKind kind) {
+    const std::string hold =
+        KindWithArticle(kind) + (kind == TOperandKind::Float ? " cannot hold exactly" : " cannot hold");
+    if (blocks == 1) {
+        return "1 comparison assigns " + std::string(operandName) + " a value that " + hold +
+               ": its expected result may not be what the device computes";
+    }
+    return DecimalText(blocks) + " comparisons assign " + std::string(operandName) + " values that " + hold +
+           ": their expected results may not be what the device computes";
 }
 
 } // namespace
@@ -80,7 +130,8 @@ void TComparisonGenerator::SetOperatorText(const std::string& text) {
     ifLineValid_ = false;
 }
 
-void TComparisonGenerator::ResolveOperands(const TGeneratorSettings& settings, TGeneratorHost& host) {
+std::pair<const TOperandKindInfo*, const TOperandKindInfo*>
+TComparisonGenerator::FindKinds(const TGeneratorSettings& settings) {
     const TOperandKindInfo* kind1 = FindOperandKind(settings.Var1Type);
     if (kind1 == nullptr) {
         throw TUserError(QuotedError(settings.Var1Type, "' is not a valid operand type"));
@@ -89,6 +140,11 @@ void TComparisonGenerator::ResolveOperands(const TGeneratorSettings& settings, T
     if (kind2 == nullptr) {
         throw TUserError(QuotedError(settings.Var2Type, "' is not a valid operand type"));
     }
+    return {kind1, kind2};
+}
+
+void TComparisonGenerator::ResolveOperands(const TGeneratorSettings& settings, TGeneratorHost& host) {
+    const auto [kind1, kind2] = FindKinds(settings);
     operand1_ = TOperand{kind1->Kind, std::string(kind1->Name1), std::string(kind1->DeclaredType)};
     operand2_ = TOperand{kind2->Kind, std::string(kind2->Name2), std::string(kind2->DeclaredType)};
     ifLineValid_ = false;
@@ -192,68 +248,109 @@ void TComparisonGenerator::WriteComparisonBlock(int32_t value1, int32_t value2, 
     host.AddProgramLine(Separator);
 }
 
-TRunResult TComparisonGenerator::Generate(const TGeneratorSettings& settings, TGeneratorHost& host) {
+void TComparisonGenerator::AddWarnings(TGeneratorHost& host, int32_t unheld1, int32_t unheld2) {
+    if (operator_ == nullptr) {
+        std::string operators;
+        for (const auto& op : ComparisonOperators) {
+            operators.append(operators.empty() ? "" : " ").append(op.Text);
+        }
+        std::string warning = QuotedError(Printable(operatorText_), "' is not a comparison operator (") +
+                              operators + "): the program's blocks report nothing on the device";
+        if (const TComparisonOperator* meant = MeantOperator(operatorText_)) {
+            warning.append("; did you mean '").append(meant->Text).append("'?");
+        }
+        host.AddMessage(warning);
+        return; // with no expectation in the program, no value can mislead
+    }
+    if (unheld1 > 0) {
+        host.AddMessage(UnheldWarning(unheld1, "Var1", operand1_.Kind));
+    }
+    if (unheld2 > 0) {
+        host.AddMessage(UnheldWarning(unheld2, "Var2", operand2_.Kind));
+    }
+}
+
+TRunResult TComparisonGenerator::Generate(const TGeneratorSettings& settings, TGeneratorHost& host,
+                                          const TRunOptions& options) {
     host.ClearStopRequests();
     host.ClearPanes();
     SetOperatorText(settings.ComparisonType);
 
-    const int32_t increment1 = StrToInt(settings.Var1Inc);
-    const int32_t increment2 = StrToInt(settings.Var2Inc);
-    const int32_t start1 = StrToInt(settings.Var1Start);
-    const int32_t end1 = StrToInt(settings.Var1End);
-    const int32_t start2 = StrToInt(settings.Var2Start);
-    const int32_t end2 = StrToInt(settings.Var2End);
+    TRunNumbers numbers;
+    numbers.Increment1 = StrToInt(settings.Var1Inc);
+    numbers.Increment2 = StrToInt(settings.Var2Inc);
+    numbers.Start1 = StrToInt(settings.Var1Start);
+    numbers.End1 = StrToInt(settings.Var1End);
+    numbers.Start2 = StrToInt(settings.Var2Start);
+    numbers.End2 = StrToInt(settings.Var2End);
 
-    const int32_t span1 = WrapArith::Add(WrapArith::Abs(end1), WrapArith::Abs(start1));
-    const int32_t span2 = WrapArith::Add(WrapArith::Abs(end2), WrapArith::Abs(start2));
+    const auto [kind1, kind2] = FindKinds(settings);
+    const std::unique_ptr<TPairWalk> walk =
+        MakePairWalk(options.Values, numbers, kind1->Kind, kind2->Kind, settings.Var1Inc, settings.Var2Inc);
+    const int32_t planned = walk->PlannedBlocks();
+    const bool split = options.MaxBlocks > 0 && planned > options.MaxBlocks;
+    const int32_t parts = split ? (planned - 1) / options.MaxBlocks + 1 : 1;
+    int32_t part = 1;
 
     ResolveOperands(settings, host);
+    if (split) {
+        host.StartPart(part, parts);
+    }
     WritePreamble(host);
 
-    int32_t value1 = host.Var1Up() ? start1 : end1;
-    int32_t value2 = host.Var2Up() ? start2 : end2;
+    walk->Begin(host);
     int32_t blockCount = 0;
+    int32_t unheld1 = 0; // blocks that assign a value its operand's kind cannot hold
+    int32_t unheld2 = 0;
 
     TPaneHold hold(host);
     for (;;) {
+        const int32_t value1 = walk->Value1();
+        const int32_t value2 = walk->Value2();
         if (operand1_.IsConstant()) {
             SetConstantName(operand1_, DecimalText(value1));
+        } else if (!KindHolds(operand1_.Kind, value1)) {
+            ++unheld1;
         }
         if (operand2_.IsConstant()) {
             SetConstantName(operand2_, DecimalText(value2));
+        } else if (!KindHolds(operand2_.Kind, value2)) {
+            ++unheld2;
         }
         WriteComparisonBlock(value1, value2, host);
 
-        value1 = Step(value1, host.Var1Up(), start1, end1, increment1);
-        value2 = Step(value2, host.Var2Up(), start2, end2, increment2);
+        const int32_t blockLimit = walk->Next(host);
         blockCount = WrapArith::Add(blockCount, 1);
-
-        // The operand with the larger span governs; a tie goes to operand 2.
-        const int32_t blockLimit = span2 < span1 ? WrapArith::Div(WrapArith::Sub(end1, start1), increment1)
-                                                 : WrapArith::Div(WrapArith::Sub(end2, start2), increment2);
         host.BlockWritten(blockCount, blockLimit);
 
         if (host.CloseRequested() || host.CancelRequested() || blockCount >= blockLimit) {
             break;
         }
+        if (split && blockCount % options.MaxBlocks == 0) {
+            host.AddProgramLine("    Stop");
+            host.StartPart(++part, parts);
+            WritePreamble(host);
+        }
     }
 
     host.AddProgramLine("    Stop");
 
-    if (host.Core14() && blockCount > 100) {
+    const int32_t largestProgram = split ? std::min(blockCount, options.MaxBlocks) : blockCount;
+    if (host.Core14() && largestProgram > 100) {
         host.ClearProgramPane();
         hold.Release();
         host.AddMessage(
-            DecimalText(blockCount).append(" Comparisons is too many for a standard 14-bit core device"));
-        return {TRunEnd::Refused, blockCount};
+            DecimalText(largestProgram).append(" Comparisons is too many for a standard 14-bit core device"));
+        return {TRunEnd::Refused, blockCount, part};
     }
 
     hold.Release();
     if (host.CloseRequested()) {
-        return {TRunEnd::Closed, blockCount};
+        return {TRunEnd::Closed, blockCount, part};
     }
     host.CopyProgramToClipboard();
     host.AddMessage(DecimalText(blockCount).append(" Comparisons"));
     host.AddMessage("The test program is now in the clipboard");
-    return {TRunEnd::Copied, blockCount};
+    AddWarnings(host, unheld1, unheld2);
+    return {TRunEnd::Copied, blockCount, part};
 }

@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "generator_host.h"
 #include "generator_settings.h"
+#include "value_plans.h"
 #include "vocabulary.h"
 
 // How a run ended, for front ends that need more than the host saw.
@@ -18,15 +20,32 @@ enum class TRunEnd {
 struct TRunResult {
     TRunEnd End = TRunEnd::Copied;
     int32_t BlockCount = 0;
+    int32_t Parts = 1; // the programs the run was split into (TRunOptions::MaxBlocks); 1 when not split
+};
+
+// What a run may do beyond the window's run; the defaults are the window's run.
+struct TRunOptions {
+    TValuePlan Values = TValuePlan::Lockstep;
+
+    // 0: one program. N > 0: a run planned to write more than N blocks is split into parts of N blocks (the
+    // last may hold fewer). Every part is a complete program: the host's StartPart announces it, then come
+    // the preamble, its blocks and the Stop line. The refusal for a standard 14-bit core device then looks at
+    // the largest part.
+    int32_t MaxBlocks = 0;
 };
 
 // The test-program generator. It owns the two resolved operands and the operator text, which outlive a run:
 // each run overwrites them. It writes only through a TGeneratorHost and knows no window, file or clipboard.
 //
 // A run (Generate) parses the six bounds and steps, resolves the operands, writes the preamble, then writes
-// one comparison block per value pair, stepping both operands after each block and recomputing the block
-// limit from the operand with the larger span, until the limit is reached or a stop is requested. Failures
-// are raised as TUserError with the message the user sees.
+// one comparison block per value pair that its plan (TValuePlan) gives, recomputing the block limit after
+// every block, until the limit is reached or a stop is requested. Failures are raised as TUserError with the
+// message the user sees.
+//
+// A run that writes a program adds, after its count and the clipboard message, a warning for each operand
+// that it assigns values its kind cannot hold as the same number (their expected results may not be what
+// the device computes), or a single warning when the operator is none of the six (no block then reports a
+// result on the device). The program itself is written as always.
 class TComparisonGenerator {
 public:
     // Sets the two operands from the kind texts and writes the run's first message ("<kind1> <op> <kind2>").
@@ -43,8 +62,9 @@ public:
     // or _No as the expectation decides, "Endif" and the separator.
     void WriteComparisonBlock(int32_t value1, int32_t value2, TGeneratorHost& host);
 
-    // The whole run, as the Generate command performs it.
-    TRunResult Generate(const TGeneratorSettings& settings, TGeneratorHost& host);
+    // The whole run, as the Generate command performs it; `options` choose a value plan and parts.
+    TRunResult Generate(const TGeneratorSettings& settings, TGeneratorHost& host,
+                        const TRunOptions& options = {});
 
     const TOperand& Operand1() const { return operand1_; }
     const TOperand& Operand2() const { return operand2_; }
@@ -54,10 +74,15 @@ public:
     void SetOperatorText(const std::string& text);
 
 private:
+    // The kinds the two kind texts name; a text that names none is refused.
+    static std::pair<const TOperandKindInfo*, const TOperandKindInfo*>
+    FindKinds(const TGeneratorSettings& settings);
+
     // The If line for the current operands and operator, rebuilt only when one of them or the Boolean
     // flag changes.
     const std::string& IfLine(bool twice);
     void SetConstantName(TOperand& operand, std::string_view value);
+    void AddWarnings(TGeneratorHost& host, int32_t unheld1, int32_t unheld2);
 
     TOperand operand1_;
     TOperand operand2_;

@@ -53,6 +53,14 @@ public:
     virtual bool CancelRequested() const = 0;
     virtual void ClearStopRequests() = 0;
 
+    // A run split into parts (TRunOptions::MaxBlocks) calls this before the preamble of each part: the lines
+    // from here to the part's Stop line are a complete program, part `part` of the `parts` the run plans.
+    // A run that is not split never calls it. The default does nothing: the parts then follow each other.
+    virtual void StartPart(int32_t part, int32_t parts) {
+        static_cast<void>(part);
+        static_cast<void>(parts);
+    }
+
     // Called after every block once the block limit has been worked out: blocks written so far and the
     // current limit. A host may show progress; the default does nothing.
     virtual void BlockWritten(int32_t blockCount, int32_t blockLimit) {

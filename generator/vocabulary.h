@@ -63,6 +63,9 @@ inline constexpr std::array<TComparisonOperator, 6> ComparisonOperators{{
     {">=", " >= ", " < ", TRelation::GreaterOrEqual},
 }};
 
+// The operators' names, in the order of the table: what a campaign's file names and its operator list use.
+inline constexpr std::array<std::string_view, 6> ComparisonOperatorNames = {"eq", "ne", "lt", "gt", "le", "ge"};
+
 // The operator whose text equals `text` exactly, or nullptr.
 const TComparisonOperator* FindComparisonOperator(std::string_view text);
 

@@ -46,51 +46,61 @@ struct TRunCase {
     const char* Inc2;
     bool Up2;
     int32_t Blocks;
-    TPairs FirstPairs; // the first pairs written, as many as given
+    TPairs FirstPairs;                 // the first pairs written, as many as given
+    std::vector<std::string> Warnings; // after the clipboard message: values an sbyte cannot hold
 };
+
+std::string Unheld(const char* count, const char* operand) {
+    return std::string(count) + " comparisons assign " + operand +
+           " values that an sbyte cannot hold: their expected results may not be what the device computes";
+}
 
 const TRunCase RunCases[] = {
     // As the window shows at first start: equal values from 127 down to -127.
     {"DesignedStateDescends", "-128", "127", "1", false, "-128", "127", "1", false, 255,
-     Sequence({{127, 127}, {126, 126}, {125, 125}})},
+     Sequence({{127, 127}, {126, 126}, {125, 125}}), {}},
     // The limit counts steps between the bounds, not values.
     {"AscendingStopsBeforeTheEnd", "-128", "127", "1", true, "-128", "127", "1", true, 255,
-     Sequence({{-128, -128}, {-127, -127}})},
+     Sequence({{-128, -128}, {-127, -127}}), {}},
     // Spans tie (10 and 10): operand 2 governs, (0 - -10) / 5 = 2.
-    {"TieGoesToOperandTwo", "0", "10", "1", true, "-10", "0", "5", true, 2, Sequence({{0, -10}, {1, -5}})},
+    {"TieGoesToOperandTwo", "0", "10", "1", true, "-10", "0", "5", true, 2, Sequence({{0, -10}, {1, -5}}), {}},
     // Operand 1 has the larger span and governs; operand 2 cycles through its short range.
     {"ShortRangeCyclesAgainstLongOne", "0", "5", "1", true, "0", "1", "1", true, 5,
-     Sequence({{0, 0}, {1, 1}, {2, 0}, {3, 1}, {4, 0}})},
+     Sequence({{0, 0}, {1, 1}, {2, 0}, {3, 1}, {4, 0}}), {}},
     // The wrap resets to the opposite bound exactly, without carrying the overshoot.
     {"WrapDoesNotCarryOvershoot", "-128", "127", "8", true, "-1000", "1000", "1", true, 2000,
-     Sequence({{-128, -1000}, {-120, -999}})},
+     Sequence({{-128, -1000}, {-120, -999}}), {Unheld("1744", "Var2")}},
     {"DescendingWrapResetsToEnd", "0", "10", "4", false, "0", "100", "1", true, 100,
-     Sequence({{10, 0}, {6, 1}, {2, 2}, {10, 3}, {6, 4}})},
+     Sequence({{10, 0}, {6, 1}, {2, 2}, {10, 3}, {6, 4}}), {}},
     // Span 1 wraps to -1, so operand 2 governs.
     {"FullRangeSpanWrapsNegative", "-2147483648", "2147483647", "1", true, "-128", "127", "1", true, 255,
-     Sequence({{-2147483648, -128}, {-2147483647, -127}})},
+     Sequence({{-2147483648, -128}, {-2147483647, -127}}), {Unheld("255", "Var1")}},
     // Both spans are -1; operand 2's end minus start wraps to -1: one block.
     {"BothFullRangesWriteOneBlock", "-2147483648", "2147483647", "1", true, "-2147483648", "2147483647", "1", true, 1,
-     Sequence({{-2147483648, -2147483648}})},
+     Sequence({{-2147483648, -2147483648}}),
+     {"1 comparison assigns Var1 a value that an sbyte cannot hold: its expected result may not be what the "
+      "device computes",
+      "1 comparison assigns Var2 a value that an sbyte cannot hold: its expected result may not be what the "
+      "device computes"}},
     // Past 2147483647 the value overflows to negative numbers instead of wrapping to the start.
     {"AscendingPastLargestIntOverflows", "2147483646", "2147483647", "1", true, "0", "4", "1", true, 4,
-     Sequence({{2147483646, 0}, {2147483647, 1}, {-2147483648, 2}, {-2147483647, 3}})},
+     Sequence({{2147483646, 0}, {2147483647, 1}, {-2147483648, 2}, {-2147483647, 3}}), {Unheld("4", "Var1")}},
     // A negative increment on the governing operand makes the limit negative: one block.
-    {"NegativeIncrementWritesOneBlock", "0", "10", "-1", true, "0", "1", "1", true, 1, Sequence({{0, 0}})},
+    {"NegativeIncrementWritesOneBlock", "0", "10", "-1", true, "0", "1", "1", true, 1, Sequence({{0, 0}}), {}},
     // A negative increment on the other operand reverses its travel and defeats the wrap test.
     {"NegativeIncrementReversesTravel", "0", "1", "-1", true, "0", "3", "1", true, 3,
-     Sequence({{0, 0}, {-1, 1}, {-2, 2}})},
+     Sequence({{0, 0}, {-1, 1}, {-2, 2}}), {}},
     // An increment of 0 on the operand that does not govern keeps its first value.
     {"ZeroIncrementOnOtherOperand", "0", "1", "0", false, "0", "3", "1", true, 3,
-     Sequence({{1, 0}, {1, 1}, {1, 2}})},
+     Sequence({{1, 0}, {1, 1}, {1, 2}}), {}},
     // A start above the end pins an ascending operand at its start and a descending one at its end.
     {"StartAboveEndPinsAscendingAtStart", "10", "0", "1", true, "0", "20", "1", true, 20,
-     Sequence({{10, 0}, {10, 1}, {10, 2}})},
+     Sequence({{10, 0}, {10, 1}, {10, 2}}), {}},
     {"StartAboveEndPinsDescendingAtEnd", "10", "0", "1", false, "0", "20", "1", true, 20,
-     Sequence({{0, 0}, {0, 1}, {0, 2}})},
+     Sequence({{0, 0}, {0, 1}, {0, 2}}), {}},
     // The stop test follows the block: a limit of zero still gives one block.
-    {"ZeroLimitStillWritesOneBlock", "3", "3", "1", true, "3", "3", "1", true, 1, Sequence({{3, 3}})},
-    {"HexadecimalBounds", "$0", "0x3", "1", true, "0", "0", "1", true, 3, Sequence({{0, 0}, {1, 0}, {2, 0}})},
+    {"ZeroLimitStillWritesOneBlock", "3", "3", "1", true, "3", "3", "1", true, 1, Sequence({{3, 3}}), {}},
+    {"HexadecimalBounds", "$0", "0x3", "1", true, "0", "0", "1", true, 3, Sequence({{0, 0}, {1, 0}, {2, 0}}), {}},
 };
 
 void PrintTo(const TRunCase& c, std::ostream* os) {
@@ -121,8 +131,10 @@ TEST_P(RunTest, StepsAndCountsBlocks) {
     ASSERT_GE(pairs.size(), c.FirstPairs.size());
     EXPECT_EQ(TPairs(pairs.begin(), pairs.begin() + static_cast<long>(c.FirstPairs.size())), c.FirstPairs);
     EXPECT_EQ(host.ProgramLines.back(), "    Stop");
-    EXPECT_EQ(host.Messages, (std::vector<std::string>{"sbyte >= sbyte", std::to_string(c.Blocks) + " Comparisons",
-                                                        "The test program is now in the clipboard"}));
+    std::vector<std::string> messages = {"sbyte >= sbyte", std::to_string(c.Blocks) + " Comparisons",
+                                         "The test program is now in the clipboard"};
+    messages.insert(messages.end(), c.Warnings.begin(), c.Warnings.end());
+    EXPECT_EQ(host.Messages, messages);
     EXPECT_EQ(host.Clipboard, host.ProgramText());
     EXPECT_EQ(host.HoldDepth, 0);
 }
