@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# The bash completion of comparison-gen, driven as bash drives it: each row is a command line typed up to
+# the cursor and the words it may become after Tab (readline puts each reply in place of the text after the
+# word's last break character, = < > included). Then every option and key that `comparison-gen --help` lists
+# must be known to the completion.
+#   completion_test.sh COMPLETION_SCRIPT COMPARISON_GEN
+set -uo pipefail
+
+script=$(realpath "$1")
+program=$(realpath "$2")
+
+# shellcheck source=/dev/null
+source "$script"
+if [ "$(complete -p comparison-gen 2>/dev/null)" != "complete -F _comparison_gen comparison-gen" ]; then
+  echo "FAIL: sourcing $script does not register _comparison_gen for comparison-gen"
+  exit 1
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+mkdir campaign
+touch prog.bas capture.log
+
+breaks=$' \t\n"\'><=;|&(:'
+COMP_WORDBREAKS=$breaks
+
+# Splits LINE as bash does for completion: at blanks, and runs of unescaped break characters make words of
+# their own. Sets COMP_WORDS, COMP_CWORD, COMP_LINE, COMP_POINT.
+split_line() {
+  local line=$1 i c word="" kind=none
+  COMP_WORDS=()
+  for ((i = 0; i < ${#line}; i++)); do
+    c=${line:i:1}
+    if [[ $c == '\' ]]; then
+      [[ $kind == break ]] && { COMP_WORDS+=("$word"); word=""; }
+      word+=${line:i:2}; ((i++)); kind=text
+    elif [[ $c == [[:space:]] ]]; then
+      [[ $kind != none ]] && COMP_WORDS+=("$word")
+      word=""; kind=none
+    elif [[ $breaks == *"$c"* ]]; then
+      [[ $kind == text ]] && { COMP_WORDS+=("$word"); word=""; }
+      word+=$c; kind=break
+    else
+      [[ $kind == break ]] && { COMP_WORDS+=("$word"); word=""; }
+      word+=$c; kind=text
+    fi
+  done
+  COMP_WORDS+=("$word")
+  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+  COMP_LINE=$line
+  COMP_POINT=${#line}
+}
+
+# What the last word of LINE becomes with each reply, sorted, one space between.
+complete_line() {
+  local line=$1 token=${1##*[[:space:]]} reply
+  split_line "$line"
+  _comparison_gen
+  local replaced=$(_comparison_gen_replaced "$token")
+  local head=${token%"$replaced"}
+  for reply in "${COMPREPLY[@]}"; do printf '%s\n' "$head$reply"; done | sort | tr '\n' ' ' | sed 's/ $//'
+}
+
+failures=0
+passes=0
+# name | line typed (up to the cursor) | the words it may become
+while IFS='|' read -r name line expected; do
+  [[ -z $name || $name == \#* ]] && continue
+  name=$(echo "$name" | xargs); expected=$(echo "$expected" | xargs -0 | sed 's/^ *//; s/ *$//')
+  line=$(sed 's/^ *//; s/ *$//' <<<"$line")
+  got=$(complete_line "$line")
+  if [[ $got == "$expected" ]]; then
+    passes=$((passes + 1))
+  else
+    echo "FAIL [$name] '$line'"
+    echo "  expected: $expected"
+    echo "  got:      $got"
+    failures=$((failures + 1))
+  fi
+done <<'ROWS'
+first word offers check          | comparison-gen ch                              | check
+options by prefix                | comparison-gen --se                            | --set --settings
+short and long quiet             | comparison-gen --qu                            | --quiet
+plan options                     | comparison-gen --matrix campaign --p           | --pairs
+key after --set                  | comparison-gen --set Var1T                     | Var1Type=
+key in another case              | comparison-gen --set var1t                     | Var1Type=
+keys sharing a prefix            | comparison-gen --set Core                      | Core14= Core14e= Core16=
+kind of a type key               | comparison-gen --set Var1Type=sb               | Var1Type=sbyte
+every kind                       | comparison-gen --set Var2Type=                 | Var2Type=byte Var2Type=constant Var2Type=dword Var2Type=float Var2Type=sbyte Var2Type=sdword Var2Type=sword Var2Type=word
+operators escaped for the shell  | comparison-gen --set ComparisonType=           | ComparisonType== ComparisonType=\< ComparisonType=\<= ComparisonType=\<\> ComparisonType=\> ComparisonType=\>=
+operator after an escaped <      | comparison-gen --set ComparisonType=\<         | ComparisonType=\< ComparisonType=\<= ComparisonType=\<\>
+flag values, key as typed        | comparison-gen --set core14=                   | core14=0 core14=1
+--set=KEY=VALUE                  | comparison-gen --set=Vesmar=                   | --set=Vesmar=0 --set=Vesmar=1
+a number key has no values       | comparison-gen --set Var1Start=                |
+last kind of a list              | comparison-gen --kinds byte,s                  | byte,sbyte byte,sdword byte,sword
+operator names for --ops         | comparison-gen --ops l                         | le lt
+--ops=LIST                       | comparison-gen --ops=eq,g                      | --ops=eq,ge --ops=eq,gt
+value plans                      | comparison-gen --values b                      | boundaries
+pair plans after =               | comparison-gen --pairs=                        | --pairs=every --pairs=lockstep
+a count has no values            | comparison-gen --max-blocks 1                  |
+output file                      | comparison-gen -o p                            | prog.bas
+output file after =              | comparison-gen --output=p                      | --output=prog.bas
+settings file after a --set      | comparison-gen --set Vesmar=1 --settings c     | campaign capture.log
+campaign folder                  | comparison-gen --matrix c                      | campaign
+check options                    | comparison-gen check --                        | --campaign --format --help --program --quiet --report --rerun
+check formats                    | comparison-gen check --format j                | json junit
+check captures                   | comparison-gen check c                         | campaign capture.log
+check program                    | comparison-gen check capture.log --program p   | prog.bas
+check campaign folder            | comparison-gen check --campaign=c              | --campaign=campaign
+after -- only files              | comparison-gen check -- --                     |
+after -- a capture               | comparison-gen check -- ca                     | campaign capture.log
+check is no option of a run      | comparison-gen --set Vesmar=1 ch               |
+ROWS
+
+# Every option and key the program documents is completed.
+help=$("$program" --help) || { echo "FAIL: $program --help"; exit 1; }
+options=$(grep -oE '^ +(-[a-zA-Z], )?--[a-z][a-z-]*' <<<"$help" | grep -oE -- '-{1,2}[a-zA-Z][a-z-]*' | sort -u)
+known=" $(tr '\n' ' ' <<<"$_comparison_gen_run_options $_comparison_gen_check_options") "
+for option in $options; do
+  if [[ $known == *" $option "* ]]; then passes=$((passes + 1)); else
+    echo "FAIL: --help lists $option, which the completion does not know"
+    failures=$((failures + 1))
+  fi
+done
+keys=$(sed -n '/^Keys/,/^$/p' <<<"$help" | awk 'NF == 2 && ($2 == "text" || $2 == "flag") { print $1 }')
+if [ "$(wc -w <<<"$keys")" -ne 17 ] ||
+  [ "$(tr ' \n' '\n\n' <<<"$keys" | sort | xargs)" != "$(tr ' \n' '\n\n' <<<"$_comparison_gen_keys" | sort | xargs)" ]; then
+  echo "FAIL: the keys of --help ($(xargs <<<"$keys")) are not the completion's ($(xargs <<<"$_comparison_gen_keys"))"
+  failures=$((failures + 1))
+else
+  passes=$((passes + 1))
+fi
+
+echo "$passes passed, $failures failed"
+[ $failures -eq 0 ]
