@@ -53,6 +53,8 @@ void TOutputFile::Open() {
         }
         return;
     }
+    // What an interrupted or killed earlier run left beside the file goes first.
+    RemoveStaleTemporaries(path_);
     for (int attempt = 0; attempt < 100; ++attempt) {
         // Registered before it exists, so that no moment leaves the file to an interruption.
         tempPath_ = TemporaryPathBeside(path_);

@@ -73,6 +73,24 @@ TEST(ComparisonGen, WritesToAFileWhenAsked) {
     EXPECT_EQ(folder.Entries(), std::set<std::string>{"out.bas"}) << "no temporary file is left";
 }
 
+// A temporary file that an ended run (killed, or cut off by a power failure) left beside the target goes when
+// the target is written again; one of a process still running (this test's own number) stays.
+TEST(ComparisonGen, WritingAFileClearsAwayTemporaryFilesOfEndedRuns) {
+    TTempFolder folder;
+    const std::string path = folder / "out.bas";
+#ifdef _WIN32
+    const std::string running = std::to_string(GetCurrentProcessId());
+#else
+    const std::string running = std::to_string(getpid());
+#endif
+    WriteFileBytes(path + ".tmp999999999-0", "half a program");
+    WriteFileBytes(path + ".tmp" + running + "-0", "another run's");
+    const TProcessResult result = Gen(With(ExampleArgs, {"-o", path}));
+    EXPECT_EQ(result.ExitCode, 0);
+    EXPECT_EQ(FileBytes(path), ReadGolden("example_vesmar_core14e_sbyte_lt_constant.bas"));
+    EXPECT_EQ(folder.Entries(), (std::set<std::string>{"out.bas", "out.bas.tmp" + running + "-0"}));
+}
+
 TEST(ComparisonGen, KeysMatchWithoutRegardToCaseAndRadioFlagsClearTheirGroup) {
     // Vesmar and the standard core, then the device cleared: Vesmar without any device.
     const TProcessResult result =
