@@ -3,7 +3,13 @@
 #include <string>
 #include <vector>
 
-// `comparison-gen check LOG... [--program FILE]`: reads the captures (and the program), prints the report of
-// CheckCaptures on standard output and returns its exit status. Usage errors, unreadable files and captures
-// without a result line are raised as TUserError.
+// `comparison-gen check LOG... [--program FILE] [--format F] [--report FILE] [--rerun OUT.bas]` and
+// `comparison-gen check --campaign DIR LOG...`: reads the captures as a stream ("-" is standard input),
+// printing each failure as it arrives and, on a terminal, a progress line; then the summary (when every block
+// has reported on a live device, at the end of the input, or on Ctrl-C), the machine-readable report and the
+// rerun program. Returns the exit status: 0 all passed, 1 a failure or a block or program without a report.
+// Usage errors, unreadable files and captures without a result line are raised as TUserError.
 int RunCheckCommand(const std::vector<std::string>& args);
+
+// The text of `check --help`.
+std::string CheckUsageText();

@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/resource.h>
+#endif
 
 #include "child_process.h"
 #include "golden.h"
@@ -77,7 +84,7 @@ TEST_F(CheckCommand, ACorrectCompilersCapturePasses) {
     const TProcessResult result = Check(lines_);
     EXPECT_EQ(result.ExitCode, 0);
     EXPECT_EQ(result.Out, "255 comparisons: 255 passed, 0 failed\n"
-                          "1 other lines skipped\n" +
+                          "1 other line skipped\n" +
                               program_ +
                               ": 255 blocks, 255 reported, 0 did not report, 0 results out of place\n");
     EXPECT_EQ(result.Err, "");
@@ -89,9 +96,11 @@ TEST_F(CheckCommand, AFlippedResultIsReportedWithItsLine) {
     lines_[100] = "28 < 28 No ********";
     const TProcessResult result = Check(lines_);
     EXPECT_EQ(result.ExitCode, 1);
-    EXPECT_EQ(result.Out, folder_ / "capture.log" + ":101: failed: 28 < 28\n" +
+    // With the program, the failure is named by the block and the program's line of its If (23 + 8 per
+    // block), and shown as the relation the block tests.
+    EXPECT_EQ(result.Out, program_ + ":815: block 100: failed: 28 >= 28\n" +
                               "255 comparisons: 254 passed, 1 failed\n"
-                              "1 other lines skipped\n" +
+                              "1 other line skipped\n" +
                               program_ +
                               ": 255 blocks, 255 reported, 0 did not report, 0 results out of place\n");
 }
@@ -101,9 +110,9 @@ TEST_F(CheckCommand, ACutBlockIsNamed) {
     lines_.erase(lines_.begin() + 200);
     const TProcessResult result = Check(lines_);
     EXPECT_EQ(result.ExitCode, 1);
-    EXPECT_EQ(result.Out, program_ + ": block 200 (-72 >= -72) did not report\n" +
+    EXPECT_EQ(result.Out, program_ + ":1615: block 200: did not report: -72 >= -72\n" +
                               "254 comparisons: 254 passed, 0 failed\n"
-                              "1 other lines skipped\n" +
+                              "1 other line skipped\n" +
                               program_ +
                               ": 255 blocks, 254 reported, 1 did not report, 0 results out of place\n");
 }
@@ -112,13 +121,21 @@ TEST_F(CheckCommand, AnUnreadableFileIsAnError) {
     const TProcessResult missingLog = Gen({"check", folder_ / "none.log"});
     EXPECT_EQ(missingLog.ExitCode, 2);
     EXPECT_EQ(missingLog.Out, "");
-    EXPECT_EQ(missingLog.Err, "comparison-gen: Unable to read " + folder_ / "none.log" + "\n");
+    EXPECT_TRUE(missingLog.Err.starts_with("comparison-gen: Unable to read " + folder_ / "none.log" + ": "))
+        << missingLog.Err;
 
     WriteFileBytes(folder_ / "capture.log", JoinWithCr(lines_));
     const TProcessResult folderAsProgram =
         Gen({"check", folder_ / "capture.log", "--program", folder_.Path().string()});
     EXPECT_EQ(folderAsProgram.ExitCode, 2);
-    EXPECT_EQ(folderAsProgram.Err, "comparison-gen: Unable to read " + folder_.Path().string() + "\n");
+    EXPECT_TRUE(folderAsProgram.Err.starts_with("comparison-gen: Unable to read " + folder_.Path().string() + ": "))
+        << folderAsProgram.Err;
+#ifndef _WIN32
+    EXPECT_EQ(missingLog.Err,
+              "comparison-gen: Unable to read " + folder_ / "none.log" + ": No such file or directory\n");
+    EXPECT_EQ(folderAsProgram.Err,
+              "comparison-gen: Unable to read " + folder_.Path().string() + ": Is a directory\n");
+#endif
 }
 
 TEST_F(CheckCommand, ACaptureWithoutResultsIsAnError) {
@@ -145,13 +162,22 @@ const TUsageCase UsageCases[] = {
      "comparison-gen: check needs at least one capture file (see --help)\n"},
     {"ProgramWithoutValue",
      {"check", "a.log", "--program"},
-     "comparison-gen: option --program needs a value\n"},
+     "comparison-gen: check: option --program needs a value\n"},
     {"ProgramTwice",
      {"check", "a.log", "--program", "p.bas", "--program", "q.bas"},
-     "comparison-gen: --program can be given once\n"},
+     "comparison-gen: check: --program can be given once\n"},
     {"UnknownOption",
      {"check", "a.log", "--set", "Vesmar=1"},
-     "comparison-gen: unknown option '--set' for check (see --help)\n"},
+     "comparison-gen: check: unknown option '--set' (see --help)\n"},
+    {"UnknownFormat",
+     {"check", "a.log", "--format=xml"},
+     "comparison-gen: check: unknown format 'xml' (text, tap, junit or json)\n"},
+    {"RerunWithoutProgram",
+     {"check", "a.log", "--rerun", "out.bas"},
+     "comparison-gen: check: --rerun needs --program (the program whose blocks are run again)\n"},
+    {"CampaignAndProgram",
+     {"check", "--campaign", "dir", "a.log", "--program", "p.bas"},
+     "comparison-gen: check: --campaign and --program exclude each other (a campaign names the programs)\n"},
 };
 
 class CheckUsageTest : public ::testing::TestWithParam<TUsageCase> {};
@@ -167,12 +193,344 @@ TEST_P(CheckUsageTest, IsRefused) {
 INSTANTIATE_TEST_SUITE_P(Table, CheckUsageTest, ::testing::ValuesIn(UsageCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-TEST(CheckHelp, ShowsTheUsageText) {
+TEST(CheckHelp, ShowsCheckOwnUsageText) {
     const TProcessResult result = Gen({"check", "--help"});
     EXPECT_EQ(result.ExitCode, 0);
-    EXPECT_EQ(result.Out, Gen({"--help"}).Out);
-    EXPECT_NE(result.Out.find("comparison-gen check LOG... [--program FILE]"), std::string::npos);
-    EXPECT_NE(result.Out.find("--matrix DIR"), std::string::npos);
+    EXPECT_EQ(result.Err, "");
+    EXPECT_TRUE(result.Out.starts_with("Usage: comparison-gen check LOG... [--program FILE]")) << result.Out;
+    for (const char* option : {"--campaign DIR", "--format F", "--report FILE", "--rerun OUT.bas", "-h, --help"}) {
+        EXPECT_NE(result.Out.find(option), std::string::npos) << option;
+    }
 }
+
+// The lines of a text file, without their CR LF.
+std::vector<std::string> SplitCrLf(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end = text.find("\r\n"); end != std::string::npos; end = text.find("\r\n", start)) {
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+size_t CountOccurrences(const std::string& text, const std::string& what) {
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+TEST_F(CheckCommand, RerunWritesTheHeaderAndOnlyTheBlocksThatFailedOrDidNotReport) {
+    ASSERT_EQ(lines_[100], "28 >= 28 Yes");
+    lines_[100] = "28 < 28 No ********";
+    lines_.erase(lines_.begin() + 200); // block 200 does not report
+    const std::string capture = folder_ / "capture.log";
+    WriteFileBytes(capture, JoinWithCr(lines_));
+    const std::string rerun = folder_ / "again.bas";
+    const TProcessResult result = Gen({"check", capture, "--program", program_, "--rerun", rerun});
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_NE(result.Out.find("2 blocks to run again written to " + rerun + "\n"), std::string::npos) << result.Out;
+
+    // The program's lines through "Main:", block 100 (lines 813-820), block 200 (lines 1613-1620), "    Stop".
+    const std::vector<std::string> program = SplitCrLf(ReadFileBytes(program_));
+    ASSERT_EQ(program[19], "Main:");
+    std::string expected;
+    const auto take = [&](size_t first, size_t last) {
+        for (size_t line = first; line <= last; ++line) {
+            expected += program[line - 1] + "\r\n";
+        }
+    };
+    take(1, 20);
+    take(813, 820);
+    take(1613, 1620);
+    expected += "    Stop\r\n";
+    EXPECT_EQ(ReadFileBytes(rerun), expected);
+    EXPECT_NE(expected.find("HRSOut \"28 >= 28\" : Gosub _Yes"), std::string::npos);
+    EXPECT_NE(expected.find("HRSOut \"-72 >= -72\" : Gosub _Yes"), std::string::npos);
+}
+
+TEST_F(CheckCommand, RerunOfAPassingRunWritesNothing) {
+    const std::string capture = folder_ / "capture.log";
+    WriteFileBytes(capture, JoinWithCr(lines_));
+    const TProcessResult result =
+        Gen({"check", capture, "--program", program_, "--rerun", folder_ / "again.bas"});
+    EXPECT_EQ(result.ExitCode, 0);
+    EXPECT_NE(result.Out.find("every block passed: nothing to run again"), std::string::npos) << result.Out;
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "again.bas"));
+}
+
+TEST_F(CheckCommand, TheReportFileGetsTheFormatAndStandardOutputTheText) {
+    lines_[100] = "28 < 28 No ********";
+    const std::string capture = folder_ / "capture.log";
+    WriteFileBytes(capture, JoinWithCr(lines_));
+    const std::string report = folder_ / "report.xml";
+    const TProcessResult result =
+        Gen({"check", capture, "--program", program_, "--format=junit", "--report", report});
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_EQ(result.Out, Check(lines_).Out);
+    const std::string xml = ReadFileBytes(report);
+    EXPECT_TRUE(xml.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n")) << xml;
+    EXPECT_NE(xml.find("<testsuite name=\"" + program_ + "\" tests=\"255\" failures=\"1\""), std::string::npos);
+    EXPECT_EQ(CountOccurrences(xml, "<testcase "), 255u);
+    EXPECT_NE(xml.find("name=\"block 100: 28 &gt;= 28\" file=\"" + program_ +
+                       ":815\">\n      <failure type=\"failed\" message=\"failed: 28 &gt;= 28\">"),
+              std::string::npos)
+        << xml;
+}
+
+#ifndef _WIN32
+// The full path of a program found on PATH, or "" when there is none.
+std::string FindOnPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string folders = path != nullptr ? path : "";
+    for (size_t start = 0; start <= folders.size();) {
+        const size_t colon = std::min(folders.find(':', start), folders.size());
+        const std::filesystem::path candidate = std::filesystem::path(folders.substr(start, colon - start)) / name;
+        if (access(candidate.c_str(), X_OK) == 0) {
+            return candidate.string();
+        }
+        start = colon + 1;
+    }
+    return "";
+}
+
+struct TFormatCase {
+    const char* Name;
+    const char* Format;
+    const char* Tool;
+    std::vector<std::string> ToolArgs; // the report file's path follows them
+    const char* Expected;              // a piece of the report that must be there
+};
+
+void PrintTo(const TFormatCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+// A capture with one failure, a block that did not report and a result with a prefix, with characters that
+// each format must escape in the program's file name.
+const TFormatCase FormatCases[] = {
+    {"JunitIsValidXml", "junit", "xmllint", {"--noout"}, "<failure type=\"did not report\""},
+    {"JsonParses", "json", "python3", {"-m", "json.tool"}, "\"status\": \"failed\", \"message\": \"failed: 1 <= 0\""},
+    {"TapAsProveReadsIt", "tap", "prove", {"--exec", "cat"}, "not ok 1 - "},
+};
+
+class CheckFormatTestPosixOnly : public ::testing::TestWithParam<TFormatCase> {};
+
+TEST_P(CheckFormatTestPosixOnly, IsReadByItsTool) {
+    const TFormatCase& c = GetParam();
+    const std::string tool = FindOnPath(c.Tool);
+    if (tool.empty()) {
+        GTEST_SKIP() << c.Tool << " is not installed (scripts/install-deps.sh test)";
+    }
+    TTempFolder folder;
+    const std::string program = folder / "a&b<\"'>.bas";
+    WriteFileBytes(program, ReadGolden("vesmar_core14_constant_le_constant.bas"));
+    const std::string capture = folder / "cap.log";
+    WriteFileBytes(capture, "[t] 1 <= 0 No ********\r\n-1 <= 0 Yes\r\n");
+    const std::string report = folder / "report";
+    const TProcessResult check =
+        Gen({"check", capture, "--program", program, "--format", c.Format, "--report", report});
+    EXPECT_EQ(check.ExitCode, 1) << check.Err;
+    const std::string text = ReadFileBytes(report);
+    EXPECT_NE(text.find(c.Expected), std::string::npos) << text;
+
+    // The same report on standard output, without --report.
+    EXPECT_EQ(Gen({"check", capture, "--program", program, "--format", c.Format}).Out, text);
+
+    std::vector<std::string> args = c.ToolArgs;
+    args.push_back(report);
+    const TProcessResult read = RunProcess(tool, args);
+    if (std::string(c.Tool) == "prove") {
+        // prove reads every test and fails the stream for its two failures.
+        EXPECT_NE(read.ExitCode, 0);
+        EXPECT_NE(read.Out.find("Failed 2/3 subtests"), std::string::npos) << read.Out << read.Err;
+    } else {
+        EXPECT_EQ(read.ExitCode, 0) << read.Out << read.Err;
+    }
+
+    // A passing run reads as a pass.
+    if (std::string(c.Tool) == "prove") {
+        WriteFileBytes(capture, "1 > 0 Yes\r\n0 > -1 Yes\r\n-1 <= 0 Yes\r\n");
+        ASSERT_EQ(Gen({"check", capture, "--program", program, "--format", "tap", "--report", report}).ExitCode, 0);
+        const TProcessResult passed = RunProcess(tool, {"--exec", "cat", report});
+        EXPECT_EQ(passed.ExitCode, 0) << passed.Out << passed.Err;
+        EXPECT_NE(passed.Out.find("Result: PASS"), std::string::npos) << passed.Out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CheckFormatTestPosixOnly, ::testing::ValuesIn(FormatCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// The simulated device prints every program of a campaign; `check --campaign` pairs each capture with its
+// program by its name (and one, renamed, by its results).
+class CheckCampaignPosixOnly : public ::testing::Test {
+protected:
+    void SetUp() override {
+        campaign_ = folder_ / "campaign";
+        const TProcessResult made =
+            Gen({"--matrix", campaign_, "--kinds", "sbyte,word", "--ops", "lt,ge", "--set", "Var1Start=-2",
+                 "--set", "Var1End=2", "--set", "Var2Start=-1", "--set", "Var2End=3", "--set", "Vesmar=1"});
+        ASSERT_EQ(made.ExitCode, 0) << made.Err;
+        for (const char* kind1 : {"sbyte", "word"}) {
+            for (const char* op : {"lt", "ge"}) {
+                for (const char* kind2 : {"sbyte", "word"}) {
+                    const std::string name = std::string(kind1) + "_" + op + "_" + kind2;
+                    const TProcessResult device =
+                        RunProcess(AWK_PROGRAM, {"-f", SIMULATE_DEVICE, campaign_ + "/" + name + ".bas"});
+                    ASSERT_EQ(device.ExitCode, 0);
+                    WriteFileBytes(folder_ / (name + ".log"), device.Out);
+                    captures_.push_back(folder_ / (name + ".log"));
+                }
+            }
+        }
+    }
+
+    TProcessResult CheckCampaign(const std::vector<std::string>& captures) {
+        TArgs args = {"check", "--campaign", campaign_};
+        args.insert(args.end(), captures.begin(), captures.end());
+        return Gen(args);
+    }
+
+    TTempFolder folder_;
+    std::string campaign_;
+    std::vector<std::string> captures_;
+};
+
+TEST_F(CheckCampaignPosixOnly, ASimulatedDevicePassesAndAFlippedResultIsFoundAndRerun) {
+    const TProcessResult passed = CheckCampaign(captures_);
+    EXPECT_EQ(passed.ExitCode, 0) << passed.Out << passed.Err;
+    EXPECT_NE(passed.Out.find(campaign_ + "/sbyte_lt_word.bas: 4 blocks: 4 passed, 0 failed, 0 did not report\n"),
+              std::string::npos)
+        << passed.Out;
+    EXPECT_NE(passed.Out.find("8 programs: 8 passed, 0 failed, 0 without a capture\n"
+                              "32 comparisons: 32 passed, 0 failed; 0 blocks did not report, 0 results out of "
+                              "place\n"),
+              std::string::npos)
+        << passed.Out;
+
+    // word_ge_sbyte's third block compares 0 >= 1 (expected not to hold); a faulty compiler takes its Then.
+    const std::string flipped = folder_ / "word_ge_sbyte.log";
+    std::string capture = ReadFileBytes(flipped);
+    const size_t at = capture.find("0 < 1 Yes\r");
+    ASSERT_NE(at, std::string::npos) << capture;
+    capture.replace(at, 10, "0 >= 1 No ********\r");
+    WriteFileBytes(flipped, capture);
+    const TProcessResult failed = CheckCampaign(captures_);
+    EXPECT_EQ(failed.ExitCode, 1);
+    EXPECT_NE(failed.Out.find(campaign_ + "/word_ge_sbyte.bas:"), std::string::npos);
+    EXPECT_NE(failed.Out.find(": block 3: failed: 0 >= 1\n"), std::string::npos) << failed.Out;
+    EXPECT_NE(failed.Out.find("8 programs: 7 passed, 1 failed, 0 without a capture\n"), std::string::npos)
+        << failed.Out;
+
+    const std::string rerun = folder_ / "again.bas";
+    const TProcessResult again =
+        Gen({"check", flipped, "--program", campaign_ + "/word_ge_sbyte.bas", "--rerun", rerun});
+    EXPECT_EQ(again.ExitCode, 1);
+    const std::string program = ReadFileBytes(rerun);
+    EXPECT_EQ(CountOccurrences(program, "    If "), 1u) << program;
+    EXPECT_NE(program.find("      HRSOut \"0 >= 1\" : Gosub _No\r\n"), std::string::npos) << program;
+    EXPECT_TRUE(program.ends_with("'-----------------\r\n    Stop\r\n")) << program;
+}
+
+TEST_F(CheckCampaignPosixOnly, ACaptureWhoseNameDoesNotTellIsPairedByItsResults) {
+    const std::string renamed = folder_ / "run7.txt";
+    std::filesystem::rename(folder_ / "sbyte_lt_sbyte.log", renamed);
+    // A program with "<" prints what one with ">=" prints (its Else branch is the other's Then), and here the
+    // kinds share their values: the results cannot tell these programs apart.
+    const TProcessResult result = CheckCampaign({renamed});
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_NE(result.Out.find(renamed + ": not checked: its results fit "), std::string::npos) << result.Out;
+
+    // "=" prints other lines than "<": a capture of one is told apart by its results.
+    TTempFolder other;
+    const std::string single = other / "campaign";
+    ASSERT_EQ(Gen({"--matrix", single, "--kinds", "sbyte", "--ops", "lt,eq"}).ExitCode, 0);
+    const TProcessResult device = RunProcess(AWK_PROGRAM, {"-f", SIMULATE_DEVICE, single + "/sbyte_eq_sbyte.bas"});
+    WriteFileBytes(other / "capture.log", device.Out);
+    const TProcessResult paired = Gen({"check", "--campaign", single, other / "capture.log"});
+    EXPECT_EQ(paired.ExitCode, 1) << paired.Out; // sbyte_lt_sbyte has no capture
+    EXPECT_NE(paired.Out.find(single + "/sbyte_eq_sbyte.bas: 255 blocks: 255 passed, 0 failed, 0 did not report\n"),
+              std::string::npos)
+        << paired.Out;
+    EXPECT_NE(paired.Out.find(single + "/sbyte_lt_sbyte.bas: 255 blocks: no capture\n"), std::string::npos);
+    EXPECT_NE(paired.Out.find("2 programs: 1 passed, 0 failed, 1 without a capture\n"), std::string::npos);
+}
+
+// Reads what the child has written to `fd` until `text` appears (or the child closes it).
+std::string ReadUntil(int fd, const std::string& text) {
+    std::string got;
+    char buffer[4096];
+    while (got.find(text) == std::string::npos) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0) {
+            break;
+        }
+        got.append(buffer, static_cast<size_t>(n));
+    }
+    return got;
+}
+
+TEST_F(CheckCommand, StreamingAFailureShowsBeforeTheInputEndsAndCtrlCGivesTheSummaryPosixOnly) {
+    int in[2];
+    int out[2];
+    ASSERT_EQ(pipe(in), 0);
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        for (const int fd : {in[0], in[1], out[0], out[1]}) {
+            close(fd);
+        }
+        execl(COMPARISON_GEN, COMPARISON_GEN, "check", "-", "--program", program_.c_str(), nullptr);
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    const std::string first = "Device ready\r127 >= 127 Yes\r126 < 126 No ********\r";
+    ASSERT_EQ(write(in[1], first.data(), first.size()), static_cast<ssize_t>(first.size()));
+    // The failure arrives while the input is still open.
+    const std::string failure = program_ + ":31: block 2: failed: 126 >= 126\n";
+    EXPECT_EQ(ReadUntil(out[0], failure), failure);
+
+    kill(pid, SIGINT);
+    const std::string rest = ReadUntil(out[0], "results out of place\n");
+    close(in[1]);
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(rest, "check interrupted in standard input: the rest of the input was not read\n" + program_ +
+                        ":39: blocks 3-255: did not report: 125 >= 125 and 252 more\n"
+                        "2 comparisons: 1 passed, 1 failed\n"
+                        "1 other line skipped\n" +
+                        program_ + ": 255 blocks, 2 reported, 253 did not report, 0 results out of place\n");
+}
+
+TEST(CheckMemoryPosixOnly, AHugeLineDoesNotGrowTheChecker) {
+    TTempFolder folder;
+    // 256 MB of zero bytes without a line end (a sparse file: it takes no room on the disk), then a result.
+    const std::string capture = folder / "zeros.log";
+    WriteFileBytes(capture, "");
+    std::filesystem::resize_file(capture, 256u << 20);
+    {
+        std::FILE* file = std::fopen(capture.c_str(), "ab");
+        ASSERT_NE(file, nullptr);
+        std::fputs("-1 < 0 Yes\n", file);
+        std::fclose(file);
+    }
+    const TProcessResult result = Gen({"check", capture});
+    EXPECT_EQ(result.ExitCode, 0) << result.Err;
+    EXPECT_TRUE(result.Out.starts_with("1 comparison: 1 passed, 0 failed\n0 other lines skipped\n"
+                                       "1 result line carried a prefix"))
+        << result.Out;
+    rusage usage{};
+    ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
+    EXPECT_LT(usage.ru_maxrss, 128 * 1024) << "peak kilobytes of the checker reading a 256 MB line";
+}
+#endif
 
 } // namespace

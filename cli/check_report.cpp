@@ -1,0 +1,339 @@
+#include "check_report.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+constexpr char Hex[] = "0123456789ABCDEF";
+
+void AppendHexEscape(std::string& out, unsigned char byte) {
+    out += "\\x";
+    out += Hex[byte >> 4];
+    out += Hex[byte & 0xF];
+}
+
+// The length of the UTF-8 sequence that starts `text` (at least two bytes), or 0 when it is not one.
+size_t Utf8SequenceLength(std::string_view text) {
+    const auto lead = static_cast<unsigned char>(text[0]);
+    size_t length = 0;
+    uint32_t min = 0;
+    uint32_t code = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, min = 0x80, code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, min = 0x800, code = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, min = 0x10000, code = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (text.size() < length) {
+        return 0;
+    }
+    for (size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[i]);
+        if ((next & 0xC0) != 0x80) {
+            return 0;
+        }
+        code = (code << 6) | (next & 0x3F);
+    }
+    const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
+    return code < min || code > 0x10FFFF || surrogate ? 0 : length;
+}
+
+std::string XmlText(std::string_view text) {
+    std::string out;
+    for (const char c : PrintableUtf8(text, true)) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&apos;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string JsonString(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : PrintableUtf8(text, true)) {
+        if (c == '\n') {
+            out += "\\n";
+            continue;
+        }
+        if (c == '"' || c == '\\') {
+            out += '\\';
+        }
+        out += c;
+    }
+    return out + "\"";
+}
+
+// TAP descriptions end at a "#" (a directive follows): keep them out.
+std::string TapText(std::string_view text) {
+    std::string out = PrintableUtf8(text);
+    for (char& c : out) {
+        if (c == '#') {
+            c = '_';
+        }
+    }
+    return out;
+}
+
+// One test of a run, as every format shows it.
+struct TTest {
+    std::string Name;    // "block 51: -1 < 0", or "cap.log:3: -1 < 0" without a program
+    std::string Where;   // "test.bas:412", or the capture's "cap.log:3"
+    std::string Status;  // "passed", "failed", "did not report", "out of place"
+    std::string Message; // for a test that did not pass: what went wrong
+    std::string Capture; // where its report stands ("cap.log:3"), "" when none
+};
+
+std::string CaptureWhere(const TCheckRun& run, uint32_t capture, size_t line) {
+    if (line == 0 || capture >= run.Captures().size()) {
+        return "";
+    }
+    return run.Captures()[capture] + ":" + std::to_string(line);
+}
+
+// Calls `visit` for every test of the run, in order.
+template <typename TVisit> void ForEachTest(const TCheckRun& run, TVisit visit) {
+    if (const TCheckProgram* program = run.Program()) {
+        const auto& blocks = program->Blocks();
+        for (size_t i = 0; i < blocks.size(); ++i) {
+            const TProgramBlock& block = blocks[i];
+            const TBlockOutcome& outcome = run.Outcomes()[i];
+            const std::string relation = ProgramRelation(block);
+            TTest test{"block " + std::to_string(block.Number) + ": " + relation,
+                       program->Name() + ":" + std::to_string(block.IfLine), "passed", "",
+                       CaptureWhere(run, outcome.Capture, outcome.CaptureLine)};
+            if (outcome.Status == TBlockStatus::Failed) {
+                test.Status = "failed";
+                test.Message = "failed: " + relation;
+            } else if (outcome.Status == TBlockStatus::NotReported) {
+                test.Status = "did not report";
+                test.Message = "did not report: " + relation;
+            }
+            visit(test);
+        }
+        if (run.Counts().OutOfPlace > 0) {
+            std::string notes;
+            for (const auto& note : run.Notes()) {
+                notes += note + "\n";
+            }
+            visit(TTest{program->Name() + ": results out of place", program->Name(), "out of place",
+                        CountOf(run.Counts().OutOfPlace, "result", "results") + " out of place\n" + notes, ""});
+        }
+        return;
+    }
+    for (const TResultRecord& result : run.Results()) {
+        const std::string where = CaptureWhere(run, result.Capture, result.Line);
+        TTest test{where + ": " + result.Relation, where, result.Passed ? "passed" : "failed",
+                   result.Passed ? "" : "failed: " + result.Relation, where};
+        visit(test);
+    }
+}
+
+std::string RunName(const TCheckRun& run) {
+    if (run.Program() != nullptr) {
+        return run.Program()->Name();
+    }
+    std::string names;
+    for (const auto& capture : run.Captures()) {
+        names += (names.empty() ? "" : ", ") + capture;
+    }
+    return names;
+}
+
+struct TTotals {
+    size_t Tests = 0;
+    size_t Failures = 0;
+};
+
+TTotals CountTests(const TCheckRun& run) {
+    TTotals totals;
+    ForEachTest(run, [&](const TTest& test) {
+        ++totals.Tests;
+        totals.Failures += test.Status == "passed" ? 0 : 1;
+    });
+    return totals;
+}
+
+} // namespace
+
+std::string PrintableUtf8(std::string_view text, bool keepLineEnds) {
+    std::string out;
+    out.reserve(text.size());
+    while (!text.empty()) {
+        const auto byte = static_cast<unsigned char>(text[0]);
+        if ((byte < 0x20 || byte == 0x7F) && !(keepLineEnds && byte == '\n')) {
+            AppendHexEscape(out, byte);
+            text.remove_prefix(1);
+        } else if (byte < 0x80) {
+            out += text[0];
+            text.remove_prefix(1);
+        } else if (const size_t length = Utf8SequenceLength(text); length > 0) {
+            out.append(text.substr(0, length));
+            text.remove_prefix(length);
+        } else {
+            AppendHexEscape(out, byte);
+            text.remove_prefix(1);
+        }
+    }
+    return out;
+}
+
+std::optional<TReportFormat> ParseReportFormat(std::string_view text) {
+    if (text == "text") {
+        return TReportFormat::Text;
+    }
+    if (text == "tap") {
+        return TReportFormat::Tap;
+    }
+    if (text == "junit") {
+        return TReportFormat::Junit;
+    }
+    if (text == "json") {
+        return TReportFormat::Json;
+    }
+    return std::nullopt;
+}
+
+void WriteTapReport(const std::vector<const TCheckRun*>& runs, const TReportSink& out) {
+    size_t total = 0;
+    for (const TCheckRun* run : runs) {
+        total += CountTests(*run).Tests;
+    }
+    out("TAP version 13\n1.." + std::to_string(total) + "\n");
+    size_t number = 0;
+    for (const TCheckRun* run : runs) {
+        out("# " + TapText(RunName(*run)) + "\n");
+        ForEachTest(*run, [&](const TTest& test) {
+            const bool passed = test.Status == "passed";
+            std::string line = std::string(passed ? "ok " : "not ok ") + std::to_string(++number) + " - " +
+                               TapText(test.Where) + ": " + TapText(test.Name) + "\n";
+            if (!passed) {
+                // A YAML block that TAP 13 readers show with the failure.
+                line += "  ---\n  message: " + JsonString(test.Message.substr(0, test.Message.find('\n'))) +
+                        "\n  status: " + JsonString(test.Status) + "\n";
+                if (!test.Capture.empty()) {
+                    line += "  capture: " + JsonString(test.Capture) + "\n";
+                }
+                line += "  ...\n";
+            }
+            out(line);
+        });
+    }
+}
+
+void WriteJunitReport(const std::vector<const TCheckRun*>& runs, const TReportSink& out) {
+    TTotals all;
+    for (const TCheckRun* run : runs) {
+        const TTotals totals = CountTests(*run);
+        all.Tests += totals.Tests;
+        all.Failures += totals.Failures;
+    }
+    out("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"comparison-gen check\" tests=\"" +
+        std::to_string(all.Tests) + "\" failures=\"" + std::to_string(all.Failures) + "\" errors=\"0\">\n");
+    for (const TCheckRun* run : runs) {
+        const TTotals totals = CountTests(*run);
+        const std::string suite = XmlText(RunName(*run));
+        out("  <testsuite name=\"" + suite + "\" tests=\"" + std::to_string(totals.Tests) + "\" failures=\"" +
+            std::to_string(totals.Failures) + "\" errors=\"0\" skipped=\"0\">\n");
+        ForEachTest(*run, [&](const TTest& test) {
+            std::string element = "    <testcase classname=\"" + suite + "\" name=\"" + XmlText(test.Name) +
+                                  "\" file=\"" + XmlText(test.Where) + "\"";
+            if (test.Status == "passed") {
+                element += "/>\n";
+            } else {
+                std::string detail = test.Message;
+                if (!test.Capture.empty()) {
+                    detail += "\nreported at " + test.Capture;
+                }
+                element += ">\n      <failure type=\"" + XmlText(test.Status) + "\" message=\"" +
+                           XmlText(test.Message.substr(0, test.Message.find('\n'))) + "\">" + XmlText(detail) +
+                           "</failure>\n    </testcase>\n";
+            }
+            out(element);
+        });
+        out("  </testsuite>\n");
+    }
+    out("</testsuites>\n");
+}
+
+void WriteJsonReport(const std::vector<const TCheckRun*>& runs, const TReportSink& out) {
+    TCheckCounts all;
+    size_t missing = 0;
+    int exitCode = 0;
+    out("{\n  \"runs\": [");
+    bool firstRun = true;
+    for (const TCheckRun* run : runs) {
+        const TCheckCounts& counts = run->Counts();
+        all.Results += counts.Results;
+        all.Failed += counts.Failed;
+        all.Skipped += counts.Skipped;
+        all.Prefixed += counts.Prefixed;
+        all.OutOfPlace += counts.OutOfPlace;
+        missing += run->Missing();
+        exitCode = std::max(exitCode, run->ExitCode());
+
+        std::string head = firstRun ? "\n" : ",\n";
+        firstRun = false;
+        head += "    {\n      \"program\": ";
+        head += run->Program() != nullptr ? JsonString(run->Program()->Name()) : "null";
+        head += ",\n      \"captures\": [";
+        for (size_t i = 0; i < run->Captures().size(); ++i) {
+            head += (i == 0 ? "" : ", ") + JsonString(run->Captures()[i]);
+        }
+        head += "],\n      \"comparisons\": " + std::to_string(counts.Results) +
+                ", \"passed\": " + std::to_string(counts.Results - counts.Failed) +
+                ", \"failed\": " + std::to_string(counts.Failed) +
+                ", \"skippedLines\": " + std::to_string(counts.Skipped) +
+                ", \"prefixedLines\": " + std::to_string(counts.Prefixed) + ",\n";
+        if (run->Program() != nullptr) {
+            head += "      \"blocks\": " + std::to_string(run->Program()->Blocks().size()) +
+                    ", \"reported\": " + std::to_string(counts.Reported) +
+                    ", \"didNotReport\": " + std::to_string(run->Missing()) +
+                    ", \"outOfPlace\": " + std::to_string(counts.OutOfPlace) + ",\n";
+        }
+        head += "      \"tests\": [";
+        out(head);
+        bool firstTest = true;
+        ForEachTest(*run, [&](const TTest& test) {
+            std::string item = firstTest ? "\n" : ",\n";
+            firstTest = false;
+            item += "        {\"name\": " + JsonString(test.Name) + ", \"where\": " + JsonString(test.Where) +
+                    ", \"status\": " + JsonString(test.Status);
+            if (!test.Message.empty()) {
+                item += ", \"message\": " + JsonString(test.Message);
+            }
+            if (!test.Capture.empty()) {
+                item += ", \"capture\": " + JsonString(test.Capture);
+            }
+            out(item + "}");
+        });
+        out(std::string(firstTest ? "" : "\n      ") + "]\n    }");
+    }
+    out(std::string(firstRun ? "" : "\n  ") + "],\n  \"total\": {\"comparisons\": " +
+        std::to_string(all.Results) + ", \"passed\": " + std::to_string(all.Results - all.Failed) +
+        ", \"failed\": " + std::to_string(all.Failed) + ", \"didNotReport\": " + std::to_string(missing) +
+        ", \"outOfPlace\": " + std::to_string(all.OutOfPlace) + ", \"skippedLines\": " +
+        std::to_string(all.Skipped) + ", \"prefixedLines\": " + std::to_string(all.Prefixed) +
+        "},\n  \"exitCode\": " + std::to_string(exitCode) + "\n}\n");
+}
+
+void WriteReport(TReportFormat format, const std::vector<const TCheckRun*>& runs, const TReportSink& out) {
+    switch (format) {
+    case TReportFormat::Tap: WriteTapReport(runs, out); break;
+    case TReportFormat::Junit: WriteJunitReport(runs, out); break;
+    case TReportFormat::Json: WriteJsonReport(runs, out); break;
+    case TReportFormat::Text:
+        for (const TCheckRun* run : runs) {
+            out(run->Summary());
+        }
+        break;
+    }
+}

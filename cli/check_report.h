@@ -1,0 +1,39 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "serial_check.h"
+
+// The machine-readable reports of `comparison-gen check`, for CI: TAP, JUnit XML and JSON, written from
+// finished TCheckRuns (one per program of a campaign, or the one run of a plain check).
+//
+// With a program every block is one test: passed, failed (with the relation the block tests) or did not
+// report; results out of place make one more failing test of their own. Without a program every result line
+// is one test. Names and texts are made valid UTF-8 (other bytes, and control characters, shown as "\xNN")
+// and escaped as each format requires.
+
+enum class TReportFormat { Text, Tap, Junit, Json };
+
+// "text", "tap", "junit" or "json"; nothing for any other text.
+std::optional<TReportFormat> ParseReportFormat(std::string_view text);
+
+using TReportSink = std::function<void(std::string_view bytes)>;
+
+// A test stream as `prove` reads it: "TAP version 13", the plan, then "ok N - ..." or "not ok N - ...".
+void WriteTapReport(const std::vector<const TCheckRun*>& runs, const TReportSink& out);
+
+// <testsuites> holding one <testsuite> per run, one <testcase> per test; a failure carries the relation.
+void WriteJunitReport(const std::vector<const TCheckRun*>& runs, const TReportSink& out);
+
+// {"runs": [{"program", "captures", "counts", "tests": [...]}, ...], "total": {...}, "exitCode"}.
+void WriteJsonReport(const std::vector<const TCheckRun*>& runs, const TReportSink& out);
+
+void WriteReport(TReportFormat format, const std::vector<const TCheckRun*>& runs, const TReportSink& out);
+
+// `text` as valid UTF-8 with control characters (but LF when `keepLineEnds`) and bytes that are not UTF-8
+// shown as "\xNN".
+std::string PrintableUtf8(std::string_view text, bool keepLineEnds = false);
