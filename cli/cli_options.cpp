@@ -5,6 +5,7 @@
 
 #include "errors.h"
 #include "integer_conversion.h"
+#include "run_plan_options.h"
 #include "settings_keys.h"
 #include "vocabulary.h"
 
@@ -92,6 +93,9 @@ TCliOptions ParseCliOptions(const std::vector<std::string>& args) {
     const auto optional = [](std::optional<std::string>& field) {
         return [&field](const std::string& value) { field = value; };
     };
+    std::optional<std::string> values;
+    std::optional<std::string> pairs;
+    std::optional<std::string> maxBlocks;
     const TOptionSpec table[] = {
         {"--help", "-h", false, flag(options.Help)},
         {"--version", "-V", false, flag(options.Version)},
@@ -103,6 +107,9 @@ TCliOptions ParseCliOptions(const std::vector<std::string>& args) {
         {"--matrix", "", true, text(options.MatrixDir)},
         {"--kinds", "", true, optional(options.Kinds)},
         {"--ops", "", true, optional(options.Ops)},
+        {"--values", "", true, optional(values)},
+        {"--pairs", "", true, optional(pairs)},
+        {"--max-blocks", "", true, optional(maxBlocks)},
     };
     ParseArguments(args, table,
                    [](const std::string& operand) {
@@ -111,6 +118,12 @@ TCliOptions ParseCliOptions(const std::vector<std::string>& args) {
                    },
                    "");
     CheckMatrixOptions(options);
+    options.Run = ParseRunOptions(values, pairs, maxBlocks);
+    if (options.Run.MaxBlocks > 0 && options.MatrixDir.empty() && options.OutputIsStandardOutput() &&
+        !options.Help && !options.Version) {
+        throw TUserError("--max-blocks needs -o FILE: a run split into parts is written as NAME-1.bas, "
+                         "NAME-2.bas ... for -o NAME.bas");
+    }
     return options;
 }
 
@@ -181,6 +194,15 @@ std::string UsageText() {
         "  -o, --output FILE     write the program to FILE (replaced only when the run succeeds)\n"
         "                        instead of standard output; \"-\" is standard output\n"
         "  --save-settings FILE  write the final settings to FILE\n"
+        "  --values ranges|boundaries\n"
+        "                        ranges (default): each operand's start, end and step; boundaries:\n"
+        "                        the boundary values of each operand's kind instead (0, 1, -1, the\n"
+        "                        kind's limits, 2^k - 1, 2^k, 2^k + 1 ...), every one against every one\n"
+        "  --pairs lockstep|every\n"
+        "                        lockstep (default): the window's run, both operands stepping together;\n"
+        "                        every: every value of operand 1 against every value of operand 2\n"
+        "  --max-blocks N        write a run of more than N comparisons as parts of at most N, each a\n"
+        "                        complete program: -o NAME.bas gives NAME-1.bas, NAME-2.bas ...\n"
         "  -q, --quiet           print nothing but errors\n"
         "  -h, --help            show this text\n"
         "  -V, --version         show the version\n"
@@ -199,7 +221,9 @@ std::string UsageText() {
         "relation followed by \" Yes\" or \" No ********\"; other lines are skipped and counted), prints\n"
         "every failed comparison and a summary on standard output.\n"
         "  --program FILE        also check that every block of FILE, a generated program, reported\n"
-        "                        once and in order, and name the first that did not\n"
+        "                        once and in order, naming each block that failed or did not\n"
+        "  (--campaign DIR, --format tap|junit|json, --report FILE, --rerun OUT.bas: see\n"
+        "  comparison-gen check --help)\n"
         "\n"
         "Kinds (Var1Type, Var2Type, --kinds): " +
         kinds +
