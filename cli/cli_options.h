@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "generator.h"
 #include "generator_settings.h"
 
 // The command line of comparison-gen, parsed. Settings start from the window's designed state; --settings
@@ -23,6 +24,7 @@ struct TCliOptions {
     std::string MatrixDir;            // --matrix DIR; non-empty: a campaign instead of one program
     std::optional<std::string> Kinds; // --kinds LIST, as given; none: all eight
     std::optional<std::string> Ops;   // --ops LIST, as given; none: all six
+    TRunOptions Run;                  // --values, --pairs, --max-blocks (ParseRunOptions)
 
     bool OutputIsStandardOutput() const { return OutputPath.empty() || OutputPath == "-"; }
 };

@@ -7,6 +7,7 @@
 #include "generator.h"
 #include "integer_conversion.h"
 #include "output_file.h"
+#include "parts_host.h"
 #include "progress.h"
 #include "settings_file_options.h"
 #include "stream_host.h"
@@ -69,9 +70,8 @@ int RunGenerateCommand(const TCliOptions& options) {
     }
     CheckSettingsForRun(settings);
 
-    TOutputFile output(options.OutputPath);
     TProgressLine progress(TProgressLine::TerminalStream(options.OutputIsStandardOutput()));
-    TStreamHost host(settings, output);
+    TPartsHost host(settings, options.OutputPath);
     host.SetProgress(&progress);
     host.SetMessageSink([&](TMessageKind kind, std::string_view text) {
         if (options.Quiet && kind != TMessageKind::Refusal) {
@@ -82,7 +82,7 @@ int RunGenerateCommand(const TCliOptions& options) {
         std::fflush(stderr);
     });
     TComparisonGenerator generator;
-    const TRunResult result = generator.Generate(settings, host);
+    const TRunResult result = generator.Generate(settings, host, options.Run);
     progress.Finish();
     return result.End == TRunEnd::Refused ? 1 : 0;
 }

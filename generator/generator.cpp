@@ -248,7 +248,7 @@ void TComparisonGenerator::WriteComparisonBlock(int32_t value1, int32_t value2, 
     host.AddProgramLine(Separator);
 }
 
-void TComparisonGenerator::AddWarnings(TGeneratorHost& host, int32_t unheld1, int32_t unheld2) {
+std::vector<std::string> TComparisonGenerator::Warnings(int32_t unheld1, int32_t unheld2) const {
     if (operator_ == nullptr) {
         std::string operators;
         for (const auto& op : ComparisonOperators) {
@@ -259,15 +259,16 @@ void TComparisonGenerator::AddWarnings(TGeneratorHost& host, int32_t unheld1, in
         if (const TComparisonOperator* meant = MeantOperator(operatorText_)) {
             warning.append("; did you mean '").append(meant->Text).append("'?");
         }
-        host.AddMessage(warning);
-        return; // with no expectation in the program, no value can mislead
+        return {warning}; // with no expectation in the program, no value can mislead
     }
+    std::vector<std::string> warnings;
     if (unheld1 > 0) {
-        host.AddMessage(UnheldWarning(unheld1, "Var1", operand1_.Kind));
+        warnings.push_back(UnheldWarning(unheld1, "Var1", operand1_.Kind));
     }
     if (unheld2 > 0) {
-        host.AddMessage(UnheldWarning(unheld2, "Var2", operand2_.Kind));
+        warnings.push_back(UnheldWarning(unheld2, "Var2", operand2_.Kind));
     }
+    return warnings;
 }
 
 TRunResult TComparisonGenerator::Generate(const TGeneratorSettings& settings, TGeneratorHost& host,
@@ -341,16 +342,27 @@ TRunResult TComparisonGenerator::Generate(const TGeneratorSettings& settings, TG
         hold.Release();
         host.AddMessage(
             DecimalText(largestProgram).append(" Comparisons is too many for a standard 14-bit core device"));
-        return {TRunEnd::Refused, blockCount, part};
+        TRunResult refused;
+        refused.End = TRunEnd::Refused;
+        refused.BlockCount = blockCount;
+        refused.Parts = part;
+        return refused;
     }
 
     hold.Release();
+    TRunResult result;
+    result.BlockCount = blockCount;
+    result.Parts = part;
     if (host.CloseRequested()) {
-        return {TRunEnd::Closed, blockCount, part};
+        result.End = TRunEnd::Closed;
+        return result;
     }
     host.CopyProgramToClipboard();
     host.AddMessage(DecimalText(blockCount).append(" Comparisons"));
     host.AddMessage("The test program is now in the clipboard");
-    AddWarnings(host, unheld1, unheld2);
-    return {TRunEnd::Copied, blockCount, part};
+    result.Warnings = Warnings(unheld1, unheld2);
+    for (const auto& warning : result.Warnings) {
+        host.AddMessage(warning);
+    }
+    return result;
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "generator_host.h"
 #include "generator_settings.h"
@@ -21,6 +22,7 @@ struct TRunResult {
     TRunEnd End = TRunEnd::Copied;
     int32_t BlockCount = 0;
     int32_t Parts = 1; // the programs the run was split into (TRunOptions::MaxBlocks); 1 when not split
+    std::vector<std::string> Warnings; // the warnings it added after the count, as messages
 };
 
 // What a run may do beyond the window's run; the defaults are the window's run.
@@ -82,7 +84,7 @@ private:
     // flag changes.
     const std::string& IfLine(bool twice);
     void SetConstantName(TOperand& operand, std::string_view value);
-    void AddWarnings(TGeneratorHost& host, int32_t unheld1, int32_t unheld2);
+    std::vector<std::string> Warnings(int32_t unheld1, int32_t unheld2) const;
 
     TOperand operand1_;
     TOperand operand2_;

@@ -567,6 +567,7 @@ TEST_P(WarningTest, FollowsTheCountAndLeavesTheProgramAsItIs) {
     EXPECT_EQ(host.Messages[1], std::to_string(result.BlockCount) + " Comparisons");
     EXPECT_EQ(host.Messages[2], "The test program is now in the clipboard");
     EXPECT_EQ(std::vector<std::string>(host.Messages.begin() + 3, host.Messages.end()), c.Warnings);
+    EXPECT_EQ(result.Warnings, c.Warnings);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, WarningTest, ::testing::ValuesIn(WarningCases),
