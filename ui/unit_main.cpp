@@ -1,12 +1,16 @@
 #include "unit_main.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QShowEvent>
@@ -68,6 +72,34 @@ bool IsAscii(std::string_view bytes) {
 }
 
 const TControl PushButtons[] = {TControl::GoButton, TControl::CancelButton, TControl::CloseButton};
+
+// A radio button that takes part in its parent's exclusive group, or nullptr.
+QRadioButton* GroupedRadioButton(QWidget* widget) {
+    auto* radio = qobject_cast<QRadioButton*>(widget);
+    return radio != nullptr && radio->autoExclusive() ? radio : nullptr;
+}
+
+// Where Tab into the group of `radio` lands: its checked button, else its first (in the designed order) that
+// can take the focus; `radio` itself when the group has nothing better.
+QWidget* RadioGroupEntry(QRadioButton* radio) {
+    QRadioButton* first = nullptr;
+    for (QRadioButton* member :
+         radio->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly)) {
+        if (!member->autoExclusive() || !member->isEnabled() || !member->isVisibleTo(radio->window())) {
+            continue;
+        }
+        if (member->isChecked()) {
+            return member;
+        }
+        first = first != nullptr ? first : member;
+    }
+    return first != nullptr ? first : radio;
+}
+
+bool IsEnterKey(const QKeyEvent& key) {
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) && modifiers == Qt::NoModifier;
+}
 const TControl RadioButtons[] = {TControl::HalvernRadioButton, TControl::VesmarRadioButton,
                                  TControl::Core14RadioButton, TControl::Core14eRadioButton,
                                  TControl::Core16RadioButton};
@@ -96,6 +128,12 @@ TForm1::TForm1(std::string settingsPath, QWidget* parent)
     for (TControl button : PushButtons) {
         connect(static_cast<QAbstractButton*>(Widget(button)), &QAbstractButton::clicked, this,
                 [this, button] { logic_.ButtonClicked(button); });
+        Widget(button)->installEventFilter(this); // Enter
+    }
+    // The wheel turns a box only when the box has the focus, and never gives it the focus.
+    for (QComboBox* box : findChildren<QComboBox*>()) {
+        box->setFocusPolicy(Qt::StrongFocus);
+        box->installEventFilter(this);
     }
     // toggled() also comes from SetChecked; only a change the user made goes to the logic.
     for (TControl button : RadioButtons) {
@@ -138,6 +176,63 @@ void TForm1::closeEvent(QCloseEvent* event) {
     } else {
         event->ignore();
     }
+}
+
+// Enter and keypad Enter press the focused push button, as Space does (a held key presses it once). A wheel
+// over a drop-down box without the focus is taken away from it; nothing under the box scrolls.
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* button = qobject_cast<QPushButton*>(watched);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (button != nullptr && IsEnterKey(*key)) {
+            if (!key->isAutoRepeat() && button->isEnabled()) {
+                button->click();
+            }
+            return true;
+        }
+    } else if (event->type() == QEvent::Wheel) {
+        auto* box = qobject_cast<QComboBox*>(watched);
+        if (box != nullptr && !box->hasFocus()) {
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// Tab and Shift+Tab move as Qt moves them, with the desktop's rules for radio groups: into a group, the focus
+// lands on its checked button; from a button of a group, it leaves the group. The same function hands the
+// focus on when a control that has it is disabled: then it never goes to Close, which a press of Space or
+// Enter meant for the disabled control would set off, but to Cancel.
+bool TForm1::focusNextPrevChild(bool next) {
+    QWidget* from = QApplication::focusWidget();
+    const bool handOff = from != nullptr && !from->isEnabled();
+    QRadioButton* fromRadio = GroupedRadioButton(from);
+    const Qt::FocusReason reason = next ? Qt::TabFocusReason : Qt::BacktabFocusReason;
+    if (!QWidget::focusNextPrevChild(next)) {
+        return false;
+    }
+    // Each step leaves at least one button of the group behind; a group has but a few.
+    for (int step = 0; step < 8; ++step) {
+        QRadioButton* radio = GroupedRadioButton(QApplication::focusWidget());
+        if (radio == nullptr || radio == fromRadio) {
+            break;
+        }
+        if (fromRadio != nullptr && radio->parentWidget() == fromRadio->parentWidget()) {
+            if (!QWidget::focusNextPrevChild(next)) {
+                break;
+            }
+            continue;
+        }
+        QWidget* entry = RadioGroupEntry(radio);
+        if (entry != radio) {
+            entry->setFocus(reason);
+        }
+        break;
+    }
+    if (handOff && QApplication::focusWidget() == ui->CloseButton) {
+        ui->CancelButton->setFocus(reason);
+    }
+    return true;
 }
 
 QWidget* TForm1::Widget(TControl control) const {

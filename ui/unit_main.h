@@ -10,6 +10,11 @@
 //   events to it. Nothing here decides what the window does.
 // - The program pane takes its text in batches while held; it then neither repaints nor lays out its last
 //   lines for every batch (see HoldPaneRedraw).
+// - The keyboard and the wheel follow the desktop's conventions, which a plain QWidget window does not by
+//   itself: Enter or keypad Enter presses the focused push button; Tab into a radio group lands on its
+//   checked button and Tab out of it leaves the group; a control that is disabled while it has the focus
+//   never hands it to Close; the wheel turns a drop-down box only when the box has the focus. A copy from a
+//   pane by hand ends lines in CR LF (TTextPane, text_pane.h).
 
 #include <QString>
 #include <QWidget>
@@ -74,6 +79,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     QWidget* Widget(TControl control) const;

@@ -4,12 +4,15 @@
 // mouse and keyboard; the held pane; what the view's operations do to the widgets.
 
 #include <QCheckBox>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextCursor>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 
 #include "errors.h"
 #include "form_test_support.h"
@@ -413,9 +416,19 @@ private slots:
         QCOMPARE(ClipboardBytes(), QByteArray("one\r\ntwo\r\nx"));
     }
 
-    // Generate had the focus: during the run it is on Cancel (Qt would have moved it to Close, the next in
-    // the tab order), and after the run it is back on Generate.
+    // Generate had the focus and a key pressed it: during the run the focus is on Cancel (Qt would have moved
+    // it to Close, the next in the tab order), and after the run it is back on Generate.
+    void FocusDuringRun_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier);
+        QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    }
+
     void FocusDuringRun() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
         TForm1& form = ShowForm(SettingsFileText(LongRunKeys));
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -426,10 +439,199 @@ private slots:
             focusDuringRun = QApplication::focusWidget();
             Control<QPushButton>(form, "CancelButton")->click();
         });
-        QTest::keyClick(go, Qt::Key_Space);
+        QTest::keyClick(go, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QVERIFY(during.Done);
         QCOMPARE(focusDuringRun, Control<QWidget>(form, "CancelButton"));
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(go));
+        QVERIFY(ClipboardBytes().endsWith("\r\n    Stop\r\n"));
+    }
+
+    // Enter and keypad Enter press the focused push button, each of the three, and nothing else.
+    void EnterPressesTheFocusedButton_data() {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("pressed"); // "" for none
+        for (const auto& [name, key] :
+             {std::pair{"Enter", Qt::Key_Return}, std::pair{"keypad Enter", Qt::Key_Enter}}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 on Generate").arg(QLatin1String(name))))
+                << "GoButton" << int(key) << "GoButton";
+            QTest::newRow(qPrintable(QStringLiteral("%1 on Cancel").arg(QLatin1String(name))))
+                << "CancelButton" << int(key) << "CancelButton";
+            QTest::newRow(qPrintable(QStringLiteral("%1 on Close").arg(QLatin1String(name))))
+                << "CloseButton" << int(key) << "CloseButton";
+            QTest::newRow(qPrintable(QStringLiteral("%1 on a check box").arg(QLatin1String(name))))
+                << "BooleanCheckBox" << int(key) << "";
+            QTest::newRow(qPrintable(QStringLiteral("%1 on a radio button").arg(QLatin1String(name))))
+                << "HalvernRadioButton" << int(key) << "";
+        }
+    }
+
+    void EnterPressesTheFocusedButton() {
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(QString, pressed);
+        TForm1& form = ShowForm(QByteArray());
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QFile::remove(dir_->filePath(QStringLiteral("Comparison_Gen.ini"))); // the close writes it anew
+        auto* widget = form.findChild<QWidget*>(focus);
+        widget->setFocus();
+        const auto modifiers = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+        QTest::keyClick(widget, Qt::Key(key), modifiers);
+
+        QCOMPARE(ClipboardBytes(),
+                 pressed == QLatin1String("GoButton") ? Golden(FirstStartGolden) : QByteArray("before"));
+        QCOMPARE(form.Logic().CancelRequested(), pressed == QLatin1String("CancelButton"));
+        QCOMPARE(form.isVisible(), pressed != QLatin1String("CloseButton"));
+        QCOMPARE(QFile::exists(dir_->filePath(QStringLiteral("Comparison_Gen.ini"))),
+                 pressed == QLatin1String("CloseButton"));
+        QVERIFY(!Control<QCheckBox>(form, "BooleanCheckBox")->isChecked());
+        QCOMPARE(errors_->Texts(), QStringList());
+    }
+
+    // Tab into a radio group lands on its checked button (on its first when none is checked) and Tab from a
+    // button of the group leaves the group; Shift+Tab likewise backwards.
+    void TabIntoRadioGroups_data() {
+        QTest::addColumn<QByteArray>("file"); // null: the designed state
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<bool>("backwards");
+        QTest::addColumn<QString>("to");
+        const QByteArray vesmar =
+            SettingsFileText({{"Halvern", "0"}, {"Vesmar", "1"}, {"Core14", "0"}, {"Core14e", "1"}});
+        const QByteArray vesmarNoDevice =
+            SettingsFileText({{"Halvern", "0"}, {"Vesmar", "1"}, {"Core14", "0"}, {"Core14e", "0"}});
+        const QByteArray vesmar18F =
+            SettingsFileText({{"Halvern", "0"}, {"Vesmar", "1"}, {"Core14", "0"}, {"Core16", "1"}});
+        QTest::newRow("into the compiler group: Vesmar checked")
+            << vesmar << "Var2EndAtEditBox" << false << "VesmarRadioButton";
+        QTest::newRow("into the device group: the enhanced core checked")
+            << vesmar << "VesmarRadioButton" << false << "Core14eRadioButton";
+        QTest::newRow("into the device group: 18F checked")
+            << vesmar18F << "VesmarRadioButton" << false << "Core16RadioButton";
+        QTest::newRow("into the device group: none checked, its first")
+            << vesmarNoDevice << "VesmarRadioButton" << false << "Core14RadioButton";
+        QTest::newRow("out of the device group")
+            << vesmar << "Core14eRadioButton" << false << "Var1IncrementsEditBox";
+        QTest::newRow("past the disabled device group")
+            << QByteArray() << "HalvernRadioButton" << false << "Var1IncrementsEditBox";
+        QTest::newRow("back into the device group")
+            << vesmar18F << "Var1IncrementsEditBox" << true << "Core16RadioButton";
+        QTest::newRow("back out of the device group into the compiler group")
+            << vesmar << "Core14eRadioButton" << true << "VesmarRadioButton";
+        QTest::newRow("back into the compiler group: Halvern checked")
+            << QByteArray() << "Var1IncrementsEditBox" << true << "HalvernRadioButton";
+        QTest::newRow("back out of the compiler group")
+            << vesmar << "VesmarRadioButton" << true << "Var2EndAtEditBox";
+    }
+
+    void TabIntoRadioGroups() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, from);
+        QFETCH(bool, backwards);
+        QFETCH(QString, to);
+        TForm1& form = ShowForm(file);
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        const TGeneratorSettings before = ReadControls(form);
+        auto* start = form.findChild<QWidget*>(from);
+        start->setFocus();
+        QCOMPARE(QApplication::focusWidget(), start);
+        QTest::keyClick(start, backwards ? Qt::Key_Backtab : Qt::Key_Tab,
+                        backwards ? Qt::ShiftModifier : Qt::NoModifier);
+        QVERIFY(QApplication::focusWidget() != nullptr);
+        QCOMPARE(QApplication::focusWidget()->objectName(), to);
+        QCOMPARE(ReadControls(form), before); // moving the focus checks nothing
+    }
+
+    // A control disabled while it has the focus hands it on, but never to Close.
+    void DisabledControlNeverHandsTheFocusToClose() {
+        TForm1& form = ShowForm(QByteArray());
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        auto* go = Control<QPushButton>(form, "GoButton");
+        go->setFocus();
+        go->setEnabled(false); // Qt hands the focus on to the next in the tab order: Close
+        QCOMPARE(QApplication::focusWidget(), Control<QWidget>(form, "CancelButton"));
+        go->setEnabled(true);
+        go->setFocus();
+        QTest::keyClick(go, Qt::Key_Tab); // Tab itself goes on to Close as designed
+        QCOMPARE(QApplication::focusWidget(), Control<QWidget>(form, "CloseButton"));
+    }
+
+    // The wheel turns a box's value only while the box has the focus; over another box it changes nothing
+    // and takes no focus.
+    void WheelTurnsOnlyTheFocusedBox_data() {
+        QTest::addColumn<bool>("focused");
+        QTest::newRow("box with the focus") << true;
+        QTest::newRow("box without the focus") << false;
+    }
+
+    void WheelTurnsOnlyTheFocusedBox() {
+        QFETCH(bool, focused);
+        TForm1& form = ShowForm(QByteArray());
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        auto* box = Control<QComboBox>(form, "Var1StartFromEditBox");
+        auto* other = Control<QWidget>(form, "Varin1TypeEditBox");
+        (focused ? static_cast<QWidget*>(box) : other)->setFocus();
+        // Two notches down over the box's text field, each as the system delivers it: to the widget under the
+        // mouse, on to its parents, giving the focus to one that takes it from the wheel.
+        const QPoint inside = box->lineEdit()->rect().center();
+        for (int notch = 0; notch < 2; ++notch) {
+            QWheelEvent wheel(inside, box->lineEdit()->mapToGlobal(inside), QPoint(), QPoint(0, -120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QSpontaneKeyEvent::setSpontaneous(&wheel);
+            QApplication::instance()->notify(box->lineEdit(), &wheel);
+        }
+        QCOMPARE(box->currentText(), focused ? QStringLiteral("-1024") : QStringLiteral("-128"));
+        QCOMPARE(QApplication::focusWidget(), focused ? static_cast<QWidget*>(box) : other);
+    }
+
+    // A copy by hand from either pane carries the same CR LF bytes as the pane's text and the copy after a
+    // run: Ctrl+A then Ctrl+C, Ctrl+Insert, the context menu's Copy (the pane's copy slot), and Ctrl+X.
+    void CopyByHand_data() {
+        QTest::addColumn<QString>("pane");
+        QTest::addColumn<QString>("how");
+        for (const char* pane : {"Memo1", "Memo2"}) {
+            for (const char* how : {"Ctrl+C", "Ctrl+Insert", "context menu", "Ctrl+X"}) {
+                QTest::newRow(
+                    qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(pane), QLatin1String(how))))
+                    << pane << how;
+            }
+        }
+    }
+
+    void CopyByHand() {
+        QFETCH(QString, pane);
+        QFETCH(QString, how);
+        TForm1& form = ShowForm(QByteArray());
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        Click(Control<QPushButton>(form, "GoButton"));
+        const QByteArray expected =
+            pane == QLatin1String("Memo1")
+                ? Golden(FirstStartGolden)
+                : Messages({"sbyte >= sbyte", "255 Comparisons", "The test program is now in the clipboard"});
+        QCOMPARE(PaneBytes(form, pane.toLatin1().constData()), expected);
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+
+        auto* edit = form.findChild<QPlainTextEdit*>(pane);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        if (how == QLatin1String("Ctrl+C")) {
+            QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier);
+        } else if (how == QLatin1String("Ctrl+Insert")) {
+            QTest::keyClick(edit, Qt::Key_Insert, Qt::ControlModifier);
+        } else if (how == QLatin1String("Ctrl+X")) {
+            QTest::keyClick(edit, Qt::Key_X, Qt::ControlModifier);
+        } else {
+            std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
+            QAction* copy = menu->findChild<QAction*>(QStringLiteral("edit-copy"));
+            QVERIFY(copy != nullptr && copy->isEnabled());
+            copy->trigger();
+        }
+        QCOMPARE(QGuiApplication::clipboard()->text().toLatin1(), expected);
+        QCOMPARE(ClipboardBytes(), expected);
     }
 
 private:
