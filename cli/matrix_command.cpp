@@ -6,23 +6,47 @@
 #include <string_view>
 #include <vector>
 
+#include "cli_options.h"
 #include "errors.h"
 #include "generate_command.h"
 #include "generator.h"
 #include "output_file.h"
+#include "parts_host.h"
 #include "platform_files.h"
 #include "platform_places.h"
 #include "progress.h"
-#include "stream_host.h"
+#include "run_plan_options.h"
 #include "vocabulary.h"
 
 namespace {
 
 // The operators' names in file names and in --ops, in the order of the operator table.
-constexpr std::array<std::string_view, 6> OperatorNames = {"eq", "ne", "lt", "gt", "le", "ge"};
+constexpr const auto& OperatorNames = ComparisonOperatorNames;
 
 constexpr std::string_view ManifestName = "manifest.tsv";
-constexpr std::string_view ManifestHeader = "file\tkind 1\toperator\tkind 2\tcomparisons\tresult\n";
+// The first six columns are those of the first manifests, so that their readers still work; the rest record
+// what made the file, so that a capture can be matched to its program later.
+constexpr std::string_view ManifestHeader =
+    "file\tkind 1\toperator\tkind 2\tcomparisons\tresult\tpart\tparts\tcompiler\tdevice\tboolean\t"
+    "var1 start\tvar1 end\tvar1 step\tvar1 direction\tvar2 start\tvar2 end\tvar2 step\tvar2 direction\t"
+    "values\tpairs\twarnings\n";
+
+// The columns after "part" and "parts": the settings and the plan that made a program.
+std::string SettingsColumns(const TGeneratorSettings& s, const TRunOptions& run,
+                            const std::vector<std::string>& warnings) {
+    const auto text = [](const std::string& value) { return EscapeControlCharacters(value); };
+    const auto direction = [](bool up) { return up ? "up" : "down"; };
+    const std::string compiler = s.Halvern ? "Halvern" : s.Vesmar ? "Vesmar" : "none";
+    const std::string device = s.Core14 ? "Core14" : s.Core14e ? "Core14e" : s.Core16 ? "Core16" : "none";
+    std::string joined;
+    for (const auto& warning : warnings) {
+        joined += (joined.empty() ? "" : " / ") + EscapeControlCharacters(warning);
+    }
+    return compiler + "\t" + device + "\t" + (s.Boolean ? "1" : "0") + "\t" + text(s.Var1Start) + "\t" +
+           text(s.Var1End) + "\t" + text(s.Var1Inc) + "\t" + direction(s.Var1Up) + "\t" + text(s.Var2Start) +
+           "\t" + text(s.Var2End) + "\t" + text(s.Var2Inc) + "\t" + direction(s.Var2Up) + "\t" +
+           ValuesWord(run) + "\t" + PairsWord(run) + "\t" + joined;
+}
 
 std::vector<std::string_view> SplitList(const std::string_view whole, std::string_view option) {
     std::vector<std::string_view> items;
@@ -113,6 +137,14 @@ void RemoveStale(const std::string& path) {
     }
 }
 
+// Removes the parts of `path` from part `first` on that an earlier campaign left, up to the first missing
+// one.
+void RemoveStaleParts(const std::string& path, int32_t first) {
+    for (int32_t part = first; PathKind(PartPath(path, part)) != TPathKind::Missing; ++part) {
+        RemoveStale(PartPath(path, part));
+    }
+}
+
 } // namespace
 
 int RunMatrixCommand(const TCliOptions& options) {
@@ -131,6 +163,8 @@ int RunMatrixCommand(const TCliOptions& options) {
     std::string manifest(ManifestHeader);
     std::vector<std::string> refusals;
     size_t done = 0;
+    size_t fileCount = 0; // the files written: a program split into parts has several
+    size_t warned = 0;    // the programs written with a warning after their count
     for (const TOperandKindInfo* kind1 : kinds) {
         for (const TOperandKindInfo* kind2 : kinds) {
             for (const size_t op : operators) {
@@ -145,26 +179,46 @@ int RunMatrixCommand(const TCliOptions& options) {
                 settings.ComparisonType = operatorText;
 
                 const std::string path = JoinPath(folder, name);
-                TOutputFile output(path);
-                TStreamHost host(settings, output);
+                TPartsHost host(settings, path);
                 host.SetProgress(&progress);
                 TComparisonGenerator generator;
                 TRunResult result;
                 try {
-                    result = generator.Generate(settings, host);
+                    result = generator.Generate(settings, host, options.Run);
                 } catch (const TUserError& error) {
                     throw TUserError(std::string(kind1->Text) + " " + std::string(operatorText) + " " +
                                      std::string(kind2->Text) + " (" + name + "): " + error.what());
                 }
 
-                const bool written = result.End != TRunEnd::Refused;
-                if (!written) {
+                const std::string kindColumns = std::string(kind1->Text) + "\t" + std::string(operatorText) +
+                                                "\t" + std::string(kind2->Text) + "\t";
+                const std::string settingsColumns = SettingsColumns(settings, options.Run, result.Warnings);
+                if (result.End == TRunEnd::Refused) {
                     RemoveStale(path);
+                    RemoveStaleParts(path, 1);
                     refusals.push_back(name + ": " + host.Messages().back());
+                    manifest += name + "\t" + kindColumns + std::to_string(result.BlockCount) +
+                                "\trefused\t-\t-\t" + settingsColumns + "\n";
+                } else {
+                    const std::vector<std::string>& files = host.Files();
+                    const int32_t parts = static_cast<int32_t>(files.size());
+                    if (parts > 1) {
+                        RemoveStale(path);
+                    }
+                    RemoveStaleParts(path, parts > 1 ? parts + 1 : 1);
+                    for (int32_t part = 1; part <= parts; ++part) {
+                        const int32_t blocks = part < parts
+                                                   ? options.Run.MaxBlocks
+                                                   : result.BlockCount - (parts - 1) * options.Run.MaxBlocks;
+                        manifest += (parts > 1 ? PartPath(name, part) : name) + "\t" + kindColumns +
+                                    std::to_string(blocks) + "\twritten\t" + std::to_string(part) + "\t" +
+                                    std::to_string(parts) + "\t" + settingsColumns + "\n";
+                    }
+                    fileCount += files.size();
+                    if (!result.Warnings.empty()) {
+                        ++warned;
+                    }
                 }
-                manifest += name + "\t" + std::string(kind1->Text) + "\t" + std::string(operatorText) + "\t" +
-                            std::string(kind2->Text) + "\t" + std::to_string(result.BlockCount) + "\t" +
-                            (written ? "written" : "refused") + "\n";
                 ++done;
             }
         }
@@ -178,7 +232,16 @@ int RunMatrixCommand(const TCliOptions& options) {
     for (const auto& refusal : refusals) {
         std::fprintf(stderr, "%s\n", refusal.c_str());
     }
-    std::fprintf(stderr, "%zu programs: %zu written, %zu refused (%s)\n", total, total - refusals.size(),
+    if (warned > 0) {
+        std::fprintf(stderr,
+                     "%zu %s: their expected results may not be what the device computes (see the warnings "
+                     "column of %s)\n",
+                     warned, warned == 1 ? "program has a warning" : "programs have warnings",
+                     manifestPath.c_str());
+    }
+    const size_t written = total - refusals.size();
+    const std::string files = fileCount == written ? "" : " in " + std::to_string(fileCount) + " files";
+    std::fprintf(stderr, "%zu programs: %zu written%s, %zu refused (%s)\n", total, written, files.c_str(),
                  refusals.size(), manifestPath.c_str());
     return refusals.empty() ? 0 : 1;
 }

@@ -33,6 +33,17 @@ const std::string Sep = "/";
 const TArgs Small = {"--set", "Var1Start=0", "--set", "Var1End=2",
                      "--set", "Var2Start=0", "--set", "Var2End=2"};
 
+const std::string ManifestHeader =
+    "file\tkind 1\toperator\tkind 2\tcomparisons\tresult\tpart\tparts\tcompiler\tdevice\tboolean\t"
+    "var1 start\tvar1 end\tvar1 step\tvar1 direction\tvar2 start\tvar2 end\tvar2 step\tvar2 direction\t"
+    "values\tpairs\twarnings\n";
+
+// The columns after the result of a program written whole with the Small settings, and with the designed
+// ones.
+const std::string SmallTail =
+    "\t1\t1\tHalvern\tCore14e\t0\t0\t2\t1\tdown\t0\t2\t1\tdown\tranges\tlockstep\t\n";
+const std::string DesignedSettingsColumns = "Halvern\tCore14e\t0\t-128\t127\t1\tdown\t-128\t127\t1\tdown\t";
+
 TEST(Matrix, WritesEveryCombinationOfTheListsAsASingleRunWould) {
     TTempFolder folder;
     const std::string dir = folder / "campaign";
@@ -42,15 +53,14 @@ TEST(Matrix, WritesEveryCombinationOfTheListsAsASingleRunWould) {
     EXPECT_EQ(result.Out, "");
     EXPECT_EQ(result.Err, "8 programs: 8 written, 0 refused (" + dir + Sep + "manifest.tsv)\n");
     EXPECT_EQ(ReadFileBytes(dir + Sep + "manifest.tsv"),
-              "file\tkind 1\toperator\tkind 2\tcomparisons\tresult\n"
-              "word_ge_word.bas\tword\t>=\tword\t2\twritten\n"
-              "word_eq_word.bas\tword\t=\tword\t2\twritten\n"
-              "word_ge_constant.bas\tword\t>=\tconstant\t2\twritten\n"
-              "word_eq_constant.bas\tword\t=\tconstant\t2\twritten\n"
-              "constant_ge_word.bas\tconstant\t>=\tword\t2\twritten\n"
-              "constant_eq_word.bas\tconstant\t=\tword\t2\twritten\n"
-              "constant_ge_constant.bas\tconstant\t>=\tconstant\t2\twritten\n"
-              "constant_eq_constant.bas\tconstant\t=\tconstant\t2\twritten\n");
+              ManifestHeader + "word_ge_word.bas\tword\t>=\tword\t2\twritten" + SmallTail +
+                  "word_eq_word.bas\tword\t=\tword\t2\twritten" + SmallTail +
+                  "word_ge_constant.bas\tword\t>=\tconstant\t2\twritten" + SmallTail +
+                  "word_eq_constant.bas\tword\t=\tconstant\t2\twritten" + SmallTail +
+                  "constant_ge_word.bas\tconstant\t>=\tword\t2\twritten" + SmallTail +
+                  "constant_eq_word.bas\tconstant\t=\tword\t2\twritten" + SmallTail +
+                  "constant_ge_constant.bas\tconstant\t>=\tconstant\t2\twritten" + SmallTail +
+                  "constant_eq_constant.bas\tconstant\t=\tconstant\t2\twritten" + SmallTail);
 
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
@@ -101,17 +111,35 @@ TEST(Matrix, DefaultsToAllEightKindsAndAllSixOperators) {
     const std::string dir = folder / "m";
     const TProcessResult result = Gen({"--matrix", dir});
     EXPECT_EQ(result.ExitCode, 0);
-    EXPECT_EQ(result.Err, "384 programs: 384 written, 0 refused (" + dir + Sep + "manifest.tsv)\n");
+    // Both operands take 127 down to -127: the 127 negative values are more than a byte, word or dword holds.
+    // 64 kind pairs less the 25 without byte, word or dword, for each of six operators: 234 programs.
+    EXPECT_EQ(result.Err,
+              "234 programs have warnings: their expected results may not be what the device computes "
+              "(see the warnings column of " +
+                  dir + Sep + "manifest.tsv)\n" + "384 programs: 384 written, 0 refused (" + dir + Sep +
+                  "manifest.tsv)\n");
 
     const char* const kinds[] = {"byte", "word", "dword", "float", "sbyte", "sword", "sdword", "constant"};
     const char* const ops[][2] = {{"eq", "="}, {"ne", "<>"}, {"lt", "<"},
                                   {"gt", ">"}, {"le", "<="}, {"ge", ">="}};
-    std::string manifest = "file\tkind 1\toperator\tkind 2\tcomparisons\tresult\n";
+    const auto warning = [](const std::string& kind, const char* operand) -> std::string {
+        if (kind != "byte" && kind != "word" && kind != "dword") {
+            return "";
+        }
+        return std::string("127 comparisons assign ") + operand + " values that a " + kind +
+               " cannot hold: their expected results may not be what the device computes";
+    };
+    std::string manifest = ManifestHeader;
     for (const char* kind1 : kinds) {
         for (const char* kind2 : kinds) {
+            const std::string warning1 = warning(kind1, "Var1");
+            const std::string warning2 = warning(kind2, "Var2");
+            const std::string warnings =
+                warning1 + (!warning1.empty() && !warning2.empty() ? " / " : "") + warning2;
             for (const auto& op : ops) {
                 const std::string file = std::string(kind1) + "_" + op[0] + "_" + kind2 + ".bas";
-                manifest += file + "\t" + kind1 + "\t" + op[1] + "\t" + kind2 + "\t255\twritten\n";
+                manifest += file + "\t" + kind1 + "\t" + op[1] + "\t" + kind2 + "\t255\twritten\t1\t1\t" +
+                            DesignedSettingsColumns + "ranges\tlockstep\t" + warnings + "\n";
                 EXPECT_TRUE(std::filesystem::is_regular_file(dir + Sep + "" + file)) << file;
             }
         }
@@ -129,6 +157,10 @@ TEST(Matrix, ARefusedProgramLeavesNoFileAndIsMarked) {
     const TProcessResult result =
         Gen({"--matrix", dir, "--kinds", "byte,sbyte", "--ops", "<", "--set", "Core14=1"});
     EXPECT_EQ(result.ExitCode, 1);
+    // Setting Core14 clears Core14e; a refused program has no parts and no warnings.
+    const std::string RefusedTail =
+        "\t-\t-\tHalvern\tCore14\t0\t-128\t127\t1\tdown\t-128\t127\t1\tdown\tranges\t"
+        "lockstep\t\n";
     EXPECT_EQ(result.Err,
               "byte_lt_byte.bas: 255 Comparisons is too many for a standard 14-bit core device\n"
               "byte_lt_sbyte.bas: 255 Comparisons is too many for a standard 14-bit core device\n"
@@ -138,11 +170,10 @@ TEST(Matrix, ARefusedProgramLeavesNoFileAndIsMarked) {
                   dir + Sep + "manifest.tsv)\n");
     EXPECT_EQ(folder.Entries(), std::set<std::string>{"manifest.tsv"});
     EXPECT_EQ(ReadFileBytes(dir + Sep + "manifest.tsv"),
-              "file\tkind 1\toperator\tkind 2\tcomparisons\tresult\n"
-              "byte_lt_byte.bas\tbyte\t<\tbyte\t255\trefused\n"
-              "byte_lt_sbyte.bas\tbyte\t<\tsbyte\t255\trefused\n"
-              "sbyte_lt_byte.bas\tsbyte\t<\tbyte\t255\trefused\n"
-              "sbyte_lt_sbyte.bas\tsbyte\t<\tsbyte\t255\trefused\n");
+              ManifestHeader + "byte_lt_byte.bas\tbyte\t<\tbyte\t255\trefused" + RefusedTail +
+                  "byte_lt_sbyte.bas\tbyte\t<\tsbyte\t255\trefused" + RefusedTail +
+                  "sbyte_lt_byte.bas\tsbyte\t<\tbyte\t255\trefused" + RefusedTail +
+                  "sbyte_lt_sbyte.bas\tsbyte\t<\tsbyte\t255\trefused" + RefusedTail);
 }
 
 TEST(Matrix, AnErrorStopsTheCampaignAndNamesTheCombination) {
@@ -186,8 +217,7 @@ TEST(Matrix, MakesItsFolder) {
     const TProcessResult result = Gen(With(Small, {"--matrix", dir, "--kinds", "float", "--ops", "ne"}));
     EXPECT_EQ(result.ExitCode, 0);
     EXPECT_EQ(ReadFileBytes(dir + Sep + "manifest.tsv"),
-              "file\tkind 1\toperator\tkind 2\tcomparisons\tresult\n"
-              "float_ne_float.bas\tfloat\t<>\tfloat\t2\twritten\n");
+              ManifestHeader + "float_ne_float.bas\tfloat\t<>\tfloat\t2\twritten" + SmallTail);
 }
 
 struct TOptionCase {
