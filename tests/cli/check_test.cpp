@@ -6,8 +6,10 @@
 #include <vector>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <termios.h>
 #endif
 
 #include "child_process.h"
@@ -508,6 +510,58 @@ TEST_F(CheckCommand, StreamingAFailureShowsBeforeTheInputEndsAndCtrlCGivesTheSum
                         "2 comparisons: 1 passed, 1 failed\n"
                         "1 other line skipped\n" +
                         program_ + ": 255 blocks, 2 reported, 253 did not report, 0 results out of place\n");
+}
+
+// A serial port never ends its input: on a terminal device the checker stops when every block has
+// reported. A pseudo-terminal stands in for the port (raw, as `stty raw` sets a real one up).
+TEST_F(CheckCommand, ALiveDeviceIsCheckedUntilEveryBlockHasReportedPosixOnly) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const std::string port = ptsname(master);
+    const int slave = open(port.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    termios settings{};
+    ASSERT_EQ(tcgetattr(slave, &settings), 0);
+    cfmakeraw(&settings);
+    ASSERT_EQ(tcsetattr(slave, TCSANOW, &settings), 0);
+
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], 1);
+        close(out[0]);
+        close(out[1]);
+        execl(COMPARISON_GEN, COMPARISON_GEN, "check", port.c_str(), "--program", program_.c_str(), nullptr);
+        _exit(127);
+    }
+    close(out[1]);
+    // A checker that waited for an end of input would never end: a watchdog fails the test instead of hanging.
+    alarm(120);
+    // Once the checker reports block 1's failure, it is reading the port; then the rest follows.
+    lines_[1] = "127 < 127 No ********";
+    const std::string first = JoinWithCr({lines_[0], lines_[1]});
+    ASSERT_EQ(write(master, first.data(), first.size()), static_cast<ssize_t>(first.size()));
+    const std::string failure = program_ + ":23: block 1: failed: 127 >= 127\n";
+    EXPECT_EQ(ReadUntil(out[0], failure), failure);
+    const std::string rest = JoinWithCr({lines_.begin() + 2, lines_.end()});
+    ASSERT_EQ(write(master, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+
+    // The port stays open: the checker ends by itself after the last block.
+    const std::string summary = ReadUntil(out[0], "results out of place\n");
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(out[0]);
+    close(slave);
+    close(master);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    alarm(0);
+    EXPECT_EQ(summary, "255 comparisons: 254 passed, 1 failed\n"
+                       "1 other line skipped\n" +
+                           program_ + ": 255 blocks, 255 reported, 0 did not report, 0 results out of place\n");
 }
 
 TEST(CheckMemoryPosixOnly, AHugeLineDoesNotGrowTheChecker) {
