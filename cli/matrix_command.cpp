@@ -241,7 +241,8 @@ int RunMatrixCommand(const TCliOptions& options) {
     }
     const size_t written = total - refusals.size();
     const std::string files = fileCount == written ? "" : " in " + std::to_string(fileCount) + " files";
-    std::fprintf(stderr, "%zu programs: %zu written%s, %zu refused (%s)\n", total, written, files.c_str(),
-                 refusals.size(), manifestPath.c_str());
+    std::fprintf(stderr, "%zu %s: %zu written%s, %zu refused (%s)\n", total,
+                 total == 1 ? "program" : "programs", written, files.c_str(), refusals.size(),
+                 manifestPath.c_str());
     return refusals.empty() ? 0 : 1;
 }
