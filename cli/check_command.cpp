@@ -67,6 +67,9 @@ TCheckOptions ParseCheckOptions(const std::vector<std::string>& args) {
     if (options.Help) {
         return options;
     }
+    if (options.Report == "-") {
+        options.Report.reset(); // the report on standard output, in place of the text
+    }
     if (options.Captures.empty()) {
         throw TUserError("check needs at least one capture file (see --help)");
     }
@@ -131,14 +134,23 @@ TCheckProgram LoadProgram(const std::string& path) {
 }
 
 // Standard output, written line by line as the report grows (so a failure shows as it arrives), with the
-// progress line on standard error blanked first.
+// progress line on standard error blanked first. With --format text and --report FILE, FILE receives the
+// same text.
 class TReportPrinter {
 public:
-    explicit TReportPrinter(bool enabled) : enabled_(enabled) {}
+    explicit TReportPrinter(const TCheckOptions& options)
+        : enabled_(options.Format == TReportFormat::Text || options.Report.has_value()) {
+        if (options.Format == TReportFormat::Text && options.Report) {
+            copy_ = std::make_unique<TOutputFile>(*options.Report);
+        }
+    }
     void Print(std::string_view text) {
         progress_.Finish();
         if (enabled_) {
             out_.Write(text);
+        }
+        if (copy_) {
+            copy_->Write(text);
         }
     }
     void Progress(size_t reported, size_t blocks) {
@@ -147,6 +159,9 @@ public:
     }
     void Commit() {
         progress_.Finish();
+        if (copy_) {
+            copy_->Commit();
+        }
         out_.Commit();
     }
     TOutputFile& Out() { return out_; }
@@ -154,6 +169,7 @@ public:
 private:
     bool enabled_;
     TOutputFile out_{"-"};
+    std::unique_ptr<TOutputFile> copy_; // the text report's --report FILE
     TProgressLine progress_{TProgressLine::TerminalStream(false)};
 };
 
@@ -188,13 +204,15 @@ std::vector<std::string> CaptureNames(const std::vector<std::string>& paths) {
     return names;
 }
 
-// Writes the report in `format` to --report FILE, or to standard output when there is no --report.
+// Writes the report in a machine-readable format to --report FILE, or to standard output when there is no
+// --report. (The text report went out line by line through the printer.)
 void WriteFormattedReport(const TCheckOptions& options, const std::vector<const TCheckRun*>& runs,
                           TReportPrinter& printer) {
+    if (options.Format == TReportFormat::Text) {
+        return;
+    }
     if (!options.Report) {
-        if (options.Format != TReportFormat::Text) {
-            WriteReport(options.Format, runs, [&](std::string_view bytes) { printer.Out().Write(bytes); });
-        }
+        WriteReport(options.Format, runs, [&](std::string_view bytes) { printer.Out().Write(bytes); });
         return;
     }
     TOutputFile file(*options.Report);
@@ -248,9 +266,8 @@ int RunSingle(const TCheckOptions& options) {
     if (options.Program) {
         program = LoadProgram(*options.Program);
     }
-    const bool textOnStandardOutput = options.Format == TReportFormat::Text || options.Report.has_value();
     const bool keepResults = options.Format != TReportFormat::Text && !program;
-    TReportPrinter printer(textOnStandardOutput);
+    TReportPrinter printer(options);
     TCheckRun run(program ? &*program : nullptr, [&](const std::string& line) { printer.Print(line); },
                   keepResults);
     {
@@ -389,8 +406,7 @@ int RunCampaign(const TCheckOptions& options) {
         programs.push_back({file, JoinPath(folder, file), {}, nullptr});
     }
 
-    const bool textOnStandardOutput = options.Format == TReportFormat::Text || options.Report.has_value();
-    TReportPrinter printer(textOnStandardOutput);
+    TReportPrinter printer(options);
     size_t unpaired = 0;
     for (const auto& capture : options.Captures) {
         const auto named = byStem.find(FileStem(capture));

@@ -282,6 +282,26 @@ TEST_F(CheckCommand, TheReportFileGetsTheFormatAndStandardOutputTheText) {
         << xml;
 }
 
+TEST_F(CheckCommand, ATextReportFileGetsTheWholeTextAndReportDashIsStandardOutput) {
+    lines_[100] = "28 < 28 No ********";
+    const std::string capture = folder_ / "capture.log";
+    WriteFileBytes(capture, JoinWithCr(lines_));
+    const TProcessResult text = Check(lines_);
+    ASSERT_TRUE(text.Out.starts_with(program_ + ":815: block 100: failed: 28 >= 28\n")) << text.Out;
+
+    const std::string report = folder_ / "report.txt";
+    const TProcessResult toFile = Gen({"check", capture, "--program", program_, "--report=" + report});
+    EXPECT_EQ(toFile.ExitCode, 1);
+    EXPECT_EQ(toFile.Out, text.Out);
+    EXPECT_EQ(ReadFileBytes(report), text.Out);
+
+    const TProcessResult tap = Gen({"check", capture, "--program", program_, "--format", "tap", "--report", "-"});
+    EXPECT_EQ(tap.ExitCode, 1);
+    EXPECT_TRUE(tap.Out.starts_with("TAP version 13\n1..255\n")) << tap.Out;
+    EXPECT_EQ(tap.Out.find("255 comparisons"), std::string::npos) << "no text beside the TAP stream";
+    EXPECT_NE(tap.Out.find("\nnot ok 100 - " + program_ + ":815: block 100: 28 >= 28\n"), std::string::npos);
+}
+
 #ifndef _WIN32
 // The full path of a program found on PATH, or "" when there is none.
 std::string FindOnPath(const std::string& name) {
