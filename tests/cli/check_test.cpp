@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -385,27 +386,30 @@ TEST_P(CheckFormatTestPosixOnly, IsReadByItsTool) {
 INSTANTIATE_TEST_SUITE_P(Table, CheckFormatTestPosixOnly, ::testing::ValuesIn(FormatCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-// The simulated device prints every program of a campaign; `check --campaign` pairs each capture with its
-// program by its name (and one, renamed, by its results).
+// The simulated device prints every program of a boundary campaign split to fit a standard 14-bit core device;
+// `check --campaign` pairs each capture with its program by its name (and one, renamed, by its results).
 class CheckCampaignPosixOnly : public ::testing::Test {
 protected:
     void SetUp() override {
         campaign_ = folder_ / "campaign";
         const TProcessResult made =
-            Gen({"--matrix", campaign_, "--kinds", "sbyte,word", "--ops", "lt,ge", "--set", "Var1Start=-2",
-                 "--set", "Var1End=2", "--set", "Var2Start=-1", "--set", "Var2End=3", "--set", "Vesmar=1"});
+            Gen({"--matrix", campaign_, "--kinds", "sbyte,word", "--ops", "lt,ge", "--values", "boundaries",
+                 "--max-blocks", "100", "--set", "Vesmar=1", "--set", "Core14=1"});
         ASSERT_EQ(made.ExitCode, 0) << made.Err;
-        for (const char* kind1 : {"sbyte", "word"}) {
-            for (const char* op : {"lt", "ge"}) {
-                for (const char* kind2 : {"sbyte", "word"}) {
-                    const std::string name = std::string(kind1) + "_" + op + "_" + kind2;
-                    const TProcessResult device =
-                        RunProcess(AWK_PROGRAM, {"-f", SIMULATE_DEVICE, campaign_ + "/" + name + ".bas"});
-                    ASSERT_EQ(device.ExitCode, 0);
-                    WriteFileBytes(folder_ / (name + ".log"), device.Out);
-                    captures_.push_back(folder_ / (name + ".log"));
-                }
+        std::vector<std::filesystem::path> programs;
+        for (const auto& entry : std::filesystem::directory_iterator(campaign_)) {
+            if (entry.path().extension() == ".bas") {
+                programs.push_back(entry.path());
             }
+        }
+        std::sort(programs.begin(), programs.end());
+        ASSERT_EQ(programs.size(), 14u); // sbyte against sbyte fits in one program, the others in two parts
+        for (const auto& program : programs) {
+            const TProcessResult device = RunProcess(AWK_PROGRAM, {"-f", SIMULATE_DEVICE, program.string()});
+            ASSERT_EQ(device.ExitCode, 0);
+            const std::string capture = folder_ / (program.stem().string() + ".log");
+            WriteFileBytes(capture, device.Out);
+            captures_.push_back(capture);
         }
     }
 
@@ -423,37 +427,59 @@ protected:
 TEST_F(CheckCampaignPosixOnly, ASimulatedDevicePassesAndAFlippedResultIsFoundAndRerun) {
     const TProcessResult passed = CheckCampaign(captures_);
     EXPECT_EQ(passed.ExitCode, 0) << passed.Out << passed.Err;
-    EXPECT_NE(passed.Out.find(campaign_ + "/sbyte_lt_word.bas: 4 blocks: 4 passed, 0 failed, 0 did not report\n"),
+    EXPECT_NE(passed.Out.find(campaign_ + "/sbyte_lt_sbyte.bas: 64 blocks: 64 passed, 0 failed, 0 did not report\n"),
               std::string::npos)
         << passed.Out;
-    EXPECT_NE(passed.Out.find("8 programs: 8 passed, 0 failed, 0 without a capture\n"
-                              "32 comparisons: 32 passed, 0 failed; 0 blocks did not report, 0 results out of "
-                              "place\n"),
+    EXPECT_NE(passed.Out.find(campaign_ + "/sbyte_lt_word-1.bas: 100 blocks: 100 passed, 0 failed, 0 did not "
+                                          "report\n"),
+              std::string::npos)
+        << passed.Out;
+    EXPECT_NE(passed.Out.find("14 programs: 14 passed, 0 failed, 0 without a capture\n"
+                              "968 comparisons: 968 passed, 0 failed; 0 blocks did not report, 0 results out "
+                              "of place\n"),
               std::string::npos)
         << passed.Out;
 
-    // word_ge_sbyte's third block compares 0 >= 1 (expected not to hold); a faulty compiler takes its Then.
-    const std::string flipped = folder_ / "word_ge_sbyte.log";
+    // sbyte -1 against word 255, expected to hold; a compiler that compares the two as unsigned bytes takes
+    // the Else branch.
+    const std::string program = campaign_ + "/sbyte_lt_word-1.bas";
+    const std::vector<std::string> lines = SplitCrLf(ReadFileBytes(program));
+    size_t block = 0;
+    size_t ifLine = 0;
+    for (size_t i = 0; i < lines.size() && lines[i] != "      HRSOut \"-1 < 255\" : Gosub _Yes"; ++i) {
+        if (lines[i].starts_with("    If ")) {
+            ++block;
+            ifLine = i + 1;
+        }
+    }
+    ASSERT_GT(block, 0u);
+    const std::string flipped = folder_ / "sbyte_lt_word-1.log";
     std::string capture = ReadFileBytes(flipped);
-    const size_t at = capture.find("0 < 1 Yes\r");
+    const size_t at = capture.find("\r-1 < 255 Yes\r");
     ASSERT_NE(at, std::string::npos) << capture;
-    capture.replace(at, 10, "0 >= 1 No ********\r");
+    capture.replace(at, 14, "\r-1 >= 255 No ********\r");
     WriteFileBytes(flipped, capture);
     const TProcessResult failed = CheckCampaign(captures_);
     EXPECT_EQ(failed.ExitCode, 1);
-    EXPECT_NE(failed.Out.find(campaign_ + "/word_ge_sbyte.bas:"), std::string::npos);
-    EXPECT_NE(failed.Out.find(": block 3: failed: 0 >= 1\n"), std::string::npos) << failed.Out;
-    EXPECT_NE(failed.Out.find("8 programs: 7 passed, 1 failed, 0 without a capture\n"), std::string::npos)
+    EXPECT_NE(failed.Out.find(program + ":" + std::to_string(ifLine) + ": block " + std::to_string(block) +
+                              ": failed: -1 < 255\n"),
+              std::string::npos)
+        << failed.Out;
+    EXPECT_NE(failed.Out.find("14 programs: 13 passed, 1 failed, 0 without a capture\n"), std::string::npos)
         << failed.Out;
 
+    // The rerun program holds that block alone, after the program's own header and subroutines.
     const std::string rerun = folder_ / "again.bas";
-    const TProcessResult again =
-        Gen({"check", flipped, "--program", campaign_ + "/word_ge_sbyte.bas", "--rerun", rerun});
+    const TProcessResult again = Gen({"check", flipped, "--program", program, "--rerun", rerun});
     EXPECT_EQ(again.ExitCode, 1);
-    const std::string program = ReadFileBytes(rerun);
-    EXPECT_EQ(CountOccurrences(program, "    If "), 1u) << program;
-    EXPECT_NE(program.find("      HRSOut \"0 >= 1\" : Gosub _No\r\n"), std::string::npos) << program;
-    EXPECT_TRUE(program.ends_with("'-----------------\r\n    Stop\r\n")) << program;
+    const std::string text = ReadFileBytes(rerun);
+    const std::string whole = ReadFileBytes(program);
+    const size_t mainLabel = whole.find("Main:\r\n");
+    ASSERT_NE(mainLabel, std::string::npos);
+    EXPECT_TRUE(text.starts_with(whole.substr(0, mainLabel + 7))) << text;
+    EXPECT_EQ(CountOccurrences(text, "    If "), 1u) << text;
+    EXPECT_NE(text.find("      HRSOut \"-1 < 255\" : Gosub _Yes\r\n"), std::string::npos) << text;
+    EXPECT_TRUE(text.ends_with("'-----------------\r\n    Stop\r\n")) << text;
 }
 
 TEST_F(CheckCampaignPosixOnly, ACaptureWhoseNameDoesNotTellIsPairedByItsResults) {
