@@ -11,7 +11,7 @@ program=$1
 golden=$2
 here=$(cd "$(dirname "$0")" && pwd)
 
-for tool in Xvfb xdotool xclip openbox xprop; do
+for tool in Xvfb xdotool xclip openbox xprop xwininfo; do
   if ! command -v "$tool" >/dev/null; then
     echo "FAIL: $tool is not installed (scripts/install-deps.sh test installs it)"
     exit 1
@@ -54,6 +54,11 @@ wait_for find_window || fail "no window appeared: $(cat "$work/app.log")"
 # The first show reads the settings file or, as here, creates it.
 wait_for test -s "$settings" || fail "the settings file was not created beside the program"
 
+# The window manager has mapped and placed the window, and given it the focus, before the first click.
+wait_for bash -c "xwininfo -id $window 2>/dev/null | grep -q 'Map State: IsViewable'" ||
+  fail "the window was never shown"
+xdotool windowactivate --sync "$window" 2>/dev/null || true
+
 click_button 420 # Generate
 
 clipboard_matches() {
@@ -65,7 +70,6 @@ if ! wait_for clipboard_matches; then
 fi
 
 # The focus is back on Generate after the run: Enter, then keypad Enter, each press it again.
-xdotool windowactivate --sync "$window" 2>/dev/null || true
 for key in Return KP_Enter; do
   printf 'emptied' | xclip -selection clipboard -i
   wait_for bash -c "[ \"\$(xclip -o -selection clipboard 2>/dev/null)\" = emptied ]" ||
