@@ -62,8 +62,8 @@ TCheckOptions ParseCheckOptions(const std::vector<std::string>& args) {
              options.FormatGiven = true;
          }},
     };
-    ParseArguments(args, specs, [&](const std::string& operand) { options.Captures.push_back(operand); },
-                   "check");
+    ParseArguments(
+        args, specs, [&](const std::string& operand) { options.Captures.push_back(operand); }, "check");
     if (options.Help) {
         return options;
     }
@@ -74,7 +74,8 @@ TCheckOptions ParseCheckOptions(const std::vector<std::string>& args) {
         throw TUserError("check needs at least one capture file (see --help)");
     }
     if (options.Campaign && options.Program) {
-        throw TUserError("check: --campaign and --program exclude each other (a campaign names the programs)");
+        throw TUserError(
+            "check: --campaign and --program exclude each other (a campaign names the programs)");
     }
     if (options.Rerun && !options.Program) {
         throw TUserError("check: --rerun needs --program (the program whose blocks are run again)");
@@ -99,8 +100,9 @@ enum class TReadEnd { End, Stopped, Interrupted };
 
 // Feeds the input's lines to `line` as they arrive, until its end, an interrupt, or `stop()` turning true
 // after a line on a live device.
-TReadEnd ReadLines(const std::string& path, const TLineSplitter::TVisit& line,
-                   const std::function<bool()>& stop = [] { return false; }) {
+TReadEnd ReadLines(
+    const std::string& path, const TLineSplitter::TVisit& line,
+    const std::function<bool()>& stop = [] { return false; }) {
     TInputStream stream = OpenInput(path);
     TLineSplitter lines;
     char buffer[16384];
@@ -120,9 +122,14 @@ TReadEnd ReadLines(const std::string& path, const TLineSplitter::TVisit& line,
             }
             break;
         }
-        case TReadStatus::End: lines.Finish(line); return TReadEnd::End;
-        case TReadStatus::Interrupted: lines.Finish(line); return TReadEnd::Interrupted;
-        case TReadStatus::Failed: throw TUserError("Unable to read " + DisplayName(path) + ": " + stream.Reason());
+        case TReadStatus::End:
+            lines.Finish(line);
+            return TReadEnd::End;
+        case TReadStatus::Interrupted:
+            lines.Finish(line);
+            return TReadEnd::Interrupted;
+        case TReadStatus::Failed:
+            throw TUserError("Unable to read " + DisplayName(path) + ": " + stream.Reason());
         }
     }
 }
@@ -225,9 +232,8 @@ void WriteFormattedReport(const TCheckOptions& options, const std::vector<const 
 // block. Returns how many blocks it holds; writes nothing when that is none.
 size_t WriteRerunProgram(const std::string& path, const TCheckRun& run, const std::string& outPath) {
     const auto& outcomes = run.Outcomes();
-    const size_t count = static_cast<size_t>(std::count_if(outcomes.begin(), outcomes.end(), [](const auto& o) {
-        return o.Status != TBlockStatus::Passed;
-    }));
+    const size_t count = static_cast<size_t>(std::count_if(
+        outcomes.begin(), outcomes.end(), [](const auto& o) { return o.Status != TBlockStatus::Passed; }));
     if (count == 0) {
         return 0;
     }
@@ -268,8 +274,8 @@ int RunSingle(const TCheckOptions& options) {
     }
     const bool keepResults = options.Format != TReportFormat::Text && !program;
     TReportPrinter printer(options);
-    TCheckRun run(program ? &*program : nullptr, [&](const std::string& line) { printer.Print(line); },
-                  keepResults);
+    TCheckRun run(
+        program ? &*program : nullptr, [&](const std::string& line) { printer.Print(line); }, keepResults);
     {
         TInterruptWatch interrupts;
         FeedCaptures(run, options.Captures, printer);
@@ -282,9 +288,10 @@ int RunSingle(const TCheckOptions& options) {
     WriteFormattedReport(options, {&run}, printer);
     if (options.Rerun) {
         const size_t count = WriteRerunProgram(*options.Program, run, *options.Rerun);
-        printer.Print(count == 0 ? "every block passed: nothing to run again, " + *options.Rerun + " not written\n"
-                                 : CountOf(count, "block", "blocks") + " to run again written to " +
-                                       *options.Rerun + "\n");
+        printer.Print(count == 0
+                          ? "every block passed: nothing to run again, " + *options.Rerun + " not written\n"
+                          : CountOf(count, "block", "blocks") + " to run again written to " + *options.Rerun +
+                                "\n");
     }
     printer.Commit();
     return run.ExitCode();

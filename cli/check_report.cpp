@@ -46,12 +46,23 @@ std::string XmlText(std::string_view text) {
     std::string out;
     for (const char c : PrintableUtf8(text, true)) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&apos;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -125,7 +136,8 @@ template <typename TVisit> void ForEachTest(const TCheckRun& run, TVisit visit) 
                 notes += note + "\n";
             }
             visit(TTest{program->Name() + ": results out of place", program->Name(), "out of place",
-                        CountOf(run.Counts().OutOfPlace, "result", "results") + " out of place\n" + notes, ""});
+                        CountOf(run.Counts().OutOfPlace, "result", "results") + " out of place\n" + notes,
+                        ""});
         }
         return;
     }
@@ -254,8 +266,8 @@ void WriteJunitReport(const std::vector<const TCheckRun*>& runs, const TReportSi
                     detail += "\nreported at " + test.Capture;
                 }
                 element += ">\n      <failure type=\"" + XmlText(test.Status) + "\" message=\"" +
-                           XmlText(test.Message.substr(0, test.Message.find('\n'))) + "\">" + XmlText(detail) +
-                           "</failure>\n    </testcase>\n";
+                           XmlText(test.Message.substr(0, test.Message.find('\n'))) + "\">" +
+                           XmlText(detail) + "</failure>\n    </testcase>\n";
             }
             out(element);
         });
@@ -327,9 +339,15 @@ void WriteJsonReport(const std::vector<const TCheckRun*>& runs, const TReportSin
 
 void WriteReport(TReportFormat format, const std::vector<const TCheckRun*>& runs, const TReportSink& out) {
     switch (format) {
-    case TReportFormat::Tap: WriteTapReport(runs, out); break;
-    case TReportFormat::Junit: WriteJunitReport(runs, out); break;
-    case TReportFormat::Json: WriteJsonReport(runs, out); break;
+    case TReportFormat::Tap:
+        WriteTapReport(runs, out);
+        break;
+    case TReportFormat::Junit:
+        WriteJunitReport(runs, out);
+        break;
+    case TReportFormat::Json:
+        WriteJsonReport(runs, out);
+        break;
     case TReportFormat::Text:
         for (const TCheckRun* run : runs) {
             out(run->Summary());

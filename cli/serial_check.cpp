@@ -225,7 +225,8 @@ TCheckProgram::TCheckProgram(std::string name, std::vector<TProgramBlock> blocks
     });
 }
 
-bool TCheckProgram::ForEachPrinting(std::string_view relation, const std::function<void(size_t)>& visit) const {
+bool TCheckProgram::ForEachPrinting(std::string_view relation,
+                                    const std::function<void(size_t)>& visit) const {
     int32_t value1 = 0;
     int32_t value2 = 0;
     size_t op = 0;
@@ -237,13 +238,14 @@ bool TCheckProgram::ForEachPrinting(std::string_view relation, const std::functi
     std::vector<size_t> found;
     for (const size_t thenOp : {op, ComplementOf(op)}) {
         const auto key = std::make_tuple(value1, value2, static_cast<uint8_t>(thenOp));
-        const auto range = std::equal_range(byKey_.begin(), byKey_.end(), key, [&](const auto& a, const auto& b) {
-            if constexpr (std::is_same_v<std::decay_t<decltype(a)>, uint32_t>) {
-                return KeyOf(blocks_[a]) < b;
-            } else {
-                return a < KeyOf(blocks_[b]);
-            }
-        });
+        const auto range =
+            std::equal_range(byKey_.begin(), byKey_.end(), key, [&](const auto& a, const auto& b) {
+                if constexpr (std::is_same_v<std::decay_t<decltype(a)>, uint32_t>) {
+                    return KeyOf(blocks_[a]) < b;
+                } else {
+                    return a < KeyOf(blocks_[b]);
+                }
+            });
         for (auto it = range.first; it != range.second; ++it) {
             found.push_back(*it);
         }
@@ -457,7 +459,8 @@ void TCheckRun::PassOver(size_t upTo) {
         where += "block " + std::to_string(first.Number) + ": did not report: " + ProgramRelation(first);
     } else {
         where += "blocks " + std::to_string(first.Number) + "-" + std::to_string(first.Number + count - 1) +
-                 ": did not report: " + ProgramRelation(first) + " and " + std::to_string(count - 1) + " more";
+                 ": did not report: " + ProgramRelation(first) + " and " + std::to_string(count - 1) +
+                 " more";
     }
     print_(where + "\n");
     cursor_ = upTo;
@@ -491,8 +494,8 @@ std::string TCheckRun::Summary() const {
                           std::to_string(passed) + " passed, " + std::to_string(counts_.Failed) + " failed\n";
     summary += CountOf(counts_.Skipped, "other line", "other lines") + " skipped\n";
     if (counts_.Prefixed > 0) {
-        summary += CountOf(counts_.Prefixed, "result line", "result lines") + " carried a prefix (the first: \"" +
-                   Printable(firstPrefix_) + "\")\n";
+        summary += CountOf(counts_.Prefixed, "result line", "result lines") +
+                   " carried a prefix (the first: \"" + Printable(firstPrefix_) + "\")\n";
     }
     if (program_ != nullptr) {
         summary += program_->Name() + ": " + CountOf(program_->Blocks().size(), "block", "blocks") + ", " +
@@ -516,7 +519,8 @@ TCheckOutcome CheckCaptures(const std::vector<TNamedText>& captures, const TName
         checkProgram = ReadCheckProgram(*program);
     }
     TCheckOutcome outcome;
-    TCheckRun run(checkProgram ? &*checkProgram : nullptr, [&](const std::string& line) { outcome.Report += line; });
+    TCheckRun run(checkProgram ? &*checkProgram : nullptr,
+                  [&](const std::string& line) { outcome.Report += line; });
     for (const auto& capture : captures) {
         run.BeginCapture(capture.Name);
         TLineSplitter lines;

@@ -59,9 +59,9 @@ std::optional<TResultText> ParseResultLine(std::string_view line);
 
 // One comparison block of a generated program.
 struct TProgramBlock {
-    size_t Number = 0;         // counted from 1
-    size_t IfLine = 0;         // the program's line of the block's If
-    int32_t Value1 = 0;        // the values the block compares
+    size_t Number = 0;  // counted from 1
+    size_t IfLine = 0;  // the program's line of the block's If
+    int32_t Value1 = 0; // the values the block compares
     int32_t Value2 = 0;
     uint8_t Operator = 0;      // the If's operator, an index into ComparisonOperators
     bool Boolean = false;      // the If writes the comparison twice, joined by "And"

@@ -34,8 +34,8 @@ std::string SystemReason(DWORD error) {
                                         nullptr, error, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
     std::wstring wide = length > 0 && text != nullptr ? std::wstring(text, length) : std::wstring();
     LocalFree(text);
-    while (!wide.empty() && (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L'.' ||
-                             wide.back() == L' ')) {
+    while (!wide.empty() &&
+           (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L'.' || wide.back() == L' ')) {
         wide.pop_back();
     }
     return wide.empty() ? "error " + std::to_string(error) : Utf8FromWide(wide);
@@ -67,7 +67,8 @@ TInputStream TInputStream::StandardInput() {
 }
 
 TInputStream::TInputStream(TInputStream&& other) noexcept
-    : handle_(other.handle_), owned_(other.owned_), device_(other.device_), reason_(std::move(other.reason_)) {
+    : handle_(other.handle_), owned_(other.owned_), device_(other.device_),
+      reason_(std::move(other.reason_)) {
     other.handle_ = nullptr;
 }
 

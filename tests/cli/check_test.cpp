@@ -131,7 +131,8 @@ TEST_F(CheckCommand, AnUnreadableFileIsAnError) {
     const TProcessResult folderAsProgram =
         Gen({"check", folder_ / "capture.log", "--program", folder_.Path().string()});
     EXPECT_EQ(folderAsProgram.ExitCode, 2);
-    EXPECT_TRUE(folderAsProgram.Err.starts_with("comparison-gen: Unable to read " + folder_.Path().string() + ": "))
+    EXPECT_TRUE(
+        folderAsProgram.Err.starts_with("comparison-gen: Unable to read " + folder_.Path().string() + ": "))
         << folderAsProgram.Err;
 #ifndef _WIN32
     EXPECT_EQ(missingLog.Err,
@@ -201,7 +202,8 @@ TEST(CheckHelp, ShowsCheckOwnUsageText) {
     EXPECT_EQ(result.ExitCode, 0);
     EXPECT_EQ(result.Err, "");
     EXPECT_TRUE(result.Out.starts_with("Usage: comparison-gen check LOG... [--program FILE]")) << result.Out;
-    for (const char* option : {"--campaign DIR", "--format F", "--report FILE", "--rerun OUT.bas", "-h, --help"}) {
+    for (const char* option :
+         {"--campaign DIR", "--format F", "--report FILE", "--rerun OUT.bas", "-h, --help"}) {
         EXPECT_NE(result.Out.find(option), std::string::npos) << option;
     }
 }
@@ -234,9 +236,10 @@ TEST_F(CheckCommand, RerunWritesTheHeaderAndOnlyTheBlocksThatFailedOrDidNotRepor
     const std::string rerun = folder_ / "again.bas";
     const TProcessResult result = Gen({"check", capture, "--program", program_, "--rerun", rerun});
     EXPECT_EQ(result.ExitCode, 1);
-    EXPECT_NE(result.Out.find("2 blocks to run again written to " + rerun + "\n"), std::string::npos) << result.Out;
+    EXPECT_NE(result.Out.find("2 blocks to run again written to " + rerun + "\n"), std::string::npos)
+        << result.Out;
 
-    // The program's lines through "Main:", block 100 (lines 813-820), block 200 (lines 1613-1620), "    Stop".
+    // The program's lines through "Main:", block 100 (lines 813-820), block 200 (lines 1613-1620), " Stop".
     const std::vector<std::string> program = SplitCrLf(ReadFileBytes(program_));
     ASSERT_EQ(program[19], "Main:");
     std::string expected;
@@ -275,7 +278,8 @@ TEST_F(CheckCommand, TheReportFileGetsTheFormatAndStandardOutputTheText) {
     EXPECT_EQ(result.Out, Check(lines_).Out);
     const std::string xml = ReadFileBytes(report);
     EXPECT_TRUE(xml.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n")) << xml;
-    EXPECT_NE(xml.find("<testsuite name=\"" + program_ + "\" tests=\"255\" failures=\"1\""), std::string::npos);
+    EXPECT_NE(xml.find("<testsuite name=\"" + program_ + "\" tests=\"255\" failures=\"1\""),
+              std::string::npos);
     EXPECT_EQ(CountOccurrences(xml, "<testcase "), 255u);
     EXPECT_NE(xml.find("name=\"block 100: 28 &gt;= 28\" file=\"" + program_ +
                        ":815\">\n      <failure type=\"failed\" message=\"failed: 28 &gt;= 28\">"),
@@ -296,7 +300,8 @@ TEST_F(CheckCommand, ATextReportFileGetsTheWholeTextAndReportDashIsStandardOutpu
     EXPECT_EQ(toFile.Out, text.Out);
     EXPECT_EQ(ReadFileBytes(report), text.Out);
 
-    const TProcessResult tap = Gen({"check", capture, "--program", program_, "--format", "tap", "--report", "-"});
+    const TProcessResult tap =
+        Gen({"check", capture, "--program", program_, "--format", "tap", "--report", "-"});
     EXPECT_EQ(tap.ExitCode, 1);
     EXPECT_TRUE(tap.Out.starts_with("TAP version 13\n1..255\n")) << tap.Out;
     EXPECT_EQ(tap.Out.find("255 comparisons"), std::string::npos) << "no text beside the TAP stream";
@@ -310,7 +315,8 @@ std::string FindOnPath(const std::string& name) {
     std::string folders = path != nullptr ? path : "";
     for (size_t start = 0; start <= folders.size();) {
         const size_t colon = std::min(folders.find(':', start), folders.size());
-        const std::filesystem::path candidate = std::filesystem::path(folders.substr(start, colon - start)) / name;
+        const std::filesystem::path candidate =
+            std::filesystem::path(folders.substr(start, colon - start)) / name;
         if (access(candidate.c_str(), X_OK) == 0) {
             return candidate.string();
         }
@@ -335,7 +341,11 @@ void PrintTo(const TFormatCase& c, std::ostream* os) {
 // each format must escape in the program's file name.
 const TFormatCase FormatCases[] = {
     {"JunitIsValidXml", "junit", "xmllint", {"--noout"}, "<failure type=\"did not report\""},
-    {"JsonParses", "json", "python3", {"-m", "json.tool"}, "\"status\": \"failed\", \"message\": \"failed: 1 <= 0\""},
+    {"JsonParses",
+     "json",
+     "python3",
+     {"-m", "json.tool"},
+     "\"status\": \"failed\", \"message\": \"failed: 1 <= 0\""},
     {"TapAsProveReadsIt", "tap", "prove", {"--exec", "cat"}, "not ok 1 - "},
 };
 
@@ -376,7 +386,8 @@ TEST_P(CheckFormatTestPosixOnly, IsReadByItsTool) {
     // A passing run reads as a pass.
     if (std::string(c.Tool) == "prove") {
         WriteFileBytes(capture, "1 > 0 Yes\r\n0 > -1 Yes\r\n-1 <= 0 Yes\r\n");
-        ASSERT_EQ(Gen({"check", capture, "--program", program, "--format", "tap", "--report", report}).ExitCode, 0);
+        ASSERT_EQ(
+            Gen({"check", capture, "--program", program, "--format", "tap", "--report", report}).ExitCode, 0);
         const TProcessResult passed = RunProcess(tool, {"--exec", "cat", report});
         EXPECT_EQ(passed.ExitCode, 0) << passed.Out << passed.Err;
         EXPECT_NE(passed.Out.find("Result: PASS"), std::string::npos) << passed.Out;
@@ -386,8 +397,9 @@ TEST_P(CheckFormatTestPosixOnly, IsReadByItsTool) {
 INSTANTIATE_TEST_SUITE_P(Table, CheckFormatTestPosixOnly, ::testing::ValuesIn(FormatCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-// The simulated device prints every program of a boundary campaign split to fit a standard 14-bit core device;
-// `check --campaign` pairs each capture with its program by its name (and one, renamed, by its results).
+// The simulated device prints every program of a boundary campaign split to fit a standard 14-bit core
+// device; `check --campaign` pairs each capture with its program by its name (and one, renamed, by its
+// results).
 class CheckCampaignPosixOnly : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -427,7 +439,8 @@ protected:
 TEST_F(CheckCampaignPosixOnly, ASimulatedDevicePassesAndAFlippedResultIsFoundAndRerun) {
     const TProcessResult passed = CheckCampaign(captures_);
     EXPECT_EQ(passed.ExitCode, 0) << passed.Out << passed.Err;
-    EXPECT_NE(passed.Out.find(campaign_ + "/sbyte_lt_sbyte.bas: 64 blocks: 64 passed, 0 failed, 0 did not report\n"),
+    EXPECT_NE(passed.Out.find(campaign_ +
+                              "/sbyte_lt_sbyte.bas: 64 blocks: 64 passed, 0 failed, 0 did not report\n"),
               std::string::npos)
         << passed.Out;
     EXPECT_NE(passed.Out.find(campaign_ + "/sbyte_lt_word-1.bas: 100 blocks: 100 passed, 0 failed, 0 did not "
@@ -495,12 +508,14 @@ TEST_F(CheckCampaignPosixOnly, ACaptureWhoseNameDoesNotTellIsPairedByItsResults)
     TTempFolder other;
     const std::string single = other / "campaign";
     ASSERT_EQ(Gen({"--matrix", single, "--kinds", "sbyte", "--ops", "lt,eq"}).ExitCode, 0);
-    const TProcessResult device = RunProcess(AWK_PROGRAM, {"-f", SIMULATE_DEVICE, single + "/sbyte_eq_sbyte.bas"});
+    const TProcessResult device =
+        RunProcess(AWK_PROGRAM, {"-f", SIMULATE_DEVICE, single + "/sbyte_eq_sbyte.bas"});
     WriteFileBytes(other / "capture.log", device.Out);
     const TProcessResult paired = Gen({"check", "--campaign", single, other / "capture.log"});
     EXPECT_EQ(paired.ExitCode, 1) << paired.Out; // sbyte_lt_sbyte has no capture
-    EXPECT_NE(paired.Out.find(single + "/sbyte_eq_sbyte.bas: 255 blocks: 255 passed, 0 failed, 0 did not report\n"),
-              std::string::npos)
+    EXPECT_NE(
+        paired.Out.find(single + "/sbyte_eq_sbyte.bas: 255 blocks: 255 passed, 0 failed, 0 did not report\n"),
+        std::string::npos)
         << paired.Out;
     EXPECT_NE(paired.Out.find(single + "/sbyte_lt_sbyte.bas: 255 blocks: no capture\n"), std::string::npos);
     EXPECT_NE(paired.Out.find("2 programs: 1 passed, 0 failed, 1 without a capture\n"), std::string::npos);
@@ -584,7 +599,8 @@ TEST_F(CheckCommand, ALiveDeviceIsCheckedUntilEveryBlockHasReportedPosixOnly) {
         _exit(127);
     }
     close(out[1]);
-    // A checker that waited for an end of input would never end: a watchdog fails the test instead of hanging.
+    // A checker that waited for an end of input would never end: a watchdog fails the test instead of
+    // hanging.
     alarm(120);
     // Once the checker reports block 1's failure, it is reading the port; then the rest follows.
     lines_[1] = "127 < 127 No ********";
@@ -607,7 +623,8 @@ TEST_F(CheckCommand, ALiveDeviceIsCheckedUntilEveryBlockHasReportedPosixOnly) {
     alarm(0);
     EXPECT_EQ(summary, "255 comparisons: 254 passed, 1 failed\n"
                        "1 other line skipped\n" +
-                           program_ + ": 255 blocks, 255 reported, 0 did not report, 0 results out of place\n");
+                           program_ +
+                           ": 255 blocks, 255 reported, 0 did not report, 0 results out of place\n");
 }
 
 TEST(CheckMemoryPosixOnly, AHugeLineDoesNotGrowTheChecker) {
