@@ -93,6 +93,15 @@ TCliOptions ParseCliOptions(const std::vector<std::string>& args) {
     const auto optional = [](std::optional<std::string>& field) {
         return [&field](const std::string& value) { field = value; };
     };
+    // Kinds and operator names are lower case; like keys, they are taken in any case.
+    const auto lowered = [](std::optional<std::string>& field) {
+        return [&field](const std::string& value) {
+            field = value;
+            for (char& c : *field) {
+                c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+            }
+        };
+    };
     std::optional<std::string> values;
     std::optional<std::string> pairs;
     std::optional<std::string> maxBlocks;
@@ -105,8 +114,8 @@ TCliOptions ParseCliOptions(const std::vector<std::string>& args) {
         {"--settings", "", true, text(options.SettingsPath)},
         {"--save-settings", "", true, text(options.SaveSettingsPath)},
         {"--matrix", "", true, text(options.MatrixDir)},
-        {"--kinds", "", true, optional(options.Kinds)},
-        {"--ops", "", true, optional(options.Ops)},
+        {"--kinds", "", true, lowered(options.Kinds)},
+        {"--ops", "", true, lowered(options.Ops)},
         {"--values", "", true, optional(values)},
         {"--pairs", "", true, optional(pairs)},
         {"--max-blocks", "", true, optional(maxBlocks)},

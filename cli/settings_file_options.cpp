@@ -3,6 +3,7 @@
 #include "errors.h"
 #include "platform_errors.h"
 #include "platform_files.h"
+#include "platform_places.h"
 #include "settings_store.h"
 
 namespace {
@@ -29,6 +30,10 @@ TGeneratorSettings LoadSettingsFileAsWindow(const std::string& path) {
 
 void SaveSettingsFile(const std::string& path, const TGeneratorSettings& settings) {
     const TPathKind kind = PathKind(path);
+    if (kind == TPathKind::Missing && PathKind(FolderOf(path)) == TPathKind::Missing) {
+        // The system's words for the file itself: "No such file or directory", "Path not found".
+        throw TUserError("Unable to write to " + path + ": " + ReadFailureReason(path));
+    }
     if (kind == TPathKind::Other || kind == TPathKind::Folder) {
         const std::string reason = ReadFailureReason(path);
         throw TUserError("Unable to write to " + path + ": " + (reason.empty() ? "Not a regular file" : reason));

@@ -548,6 +548,23 @@ TEST(ComparisonGen, HelpShowsTheKindsTheOperatorsAndThreeExamples) {
     }
 }
 
+// Kinds and operator names are taken in any case, as keys are; the files keep the lower-case names.
+TEST(ComparisonGen, CampaignKindsAndOperatorNamesTakeAnyCase) {
+    TTempFolder folder;
+    const std::string dir = folder / "campaign";
+    const TProcessResult result = Gen({"--matrix", dir, "--kinds", "BYTE,Constant", "--ops", "Lt,<=", "--set",
+                                       "Var1End=-127", "--set", "Var2End=-127"});
+    EXPECT_EQ(result.ExitCode, 0) << result.Err;
+    std::set<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        files.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(files, (std::set<std::string>{"byte_lt_byte.bas", "byte_le_byte.bas", "byte_lt_constant.bas",
+                                            "byte_le_constant.bas", "constant_lt_byte.bas",
+                                            "constant_le_byte.bas", "constant_lt_constant.bas",
+                                            "constant_le_constant.bas", "manifest.tsv"}));
+}
+
 // A settings file that exists but cannot be read is an error with the system's reason, not a run with the
 // file's defaults. A folder given as the file cannot be read by anyone, root included.
 TEST(ComparisonGen, UnreadableSettingsFileIsAnErrorWithTheSystemsReason) {

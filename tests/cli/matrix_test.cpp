@@ -240,8 +240,8 @@ const TOptionCase OptionCases[] = {
      {"--matrix", "@", "--save-settings", "x.ini"},
      "comparison-gen: --save-settings cannot be used with --matrix\n"},
     {"UnknownKind",
-     {"--matrix", "@", "--kinds", "byte,Word"},
-     "comparison-gen: 'Word' in --kinds is not an operand kind (byte word dword float sbyte sword sdword "
+     {"--matrix", "@", "--kinds", "byte,wort"},
+     "comparison-gen: 'wort' in --kinds is not an operand kind (byte word dword float sbyte sword sdword "
      "constant)\n"},
     {"KindTwice",
      {"--matrix", "@", "--kinds", "byte,word,byte"},
