@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The real Windows program under Wine on an X server of its own with a window manager: copied into a fresh
-# folder, started, Generate clicked, the clipboard read by another Windows program and compared byte for byte
-# with the golden, then Close clicked: the program ends and the settings file beside it holds the window's
-# state.
+# folder; --version and --help print without a window; then started, Generate clicked, the clipboard read by
+# another Windows program and compared byte for byte with the golden, then Close clicked: the program ends
+# and the settings file beside it holds the window's state.
 # Usage: window_end_to_end_test.sh PREFIX PROGRAM CLIPBOARD_DUMP WINDOW_POINT GOLDEN
 set -euo pipefail
 
@@ -37,6 +37,17 @@ start_wine_display "$work" "$prefix" || fail "no X server"
 mkdir "$work/app"
 cp "$program" "$work/app/Comparison_Generator.exe"
 settings="$work/app/Comparison_Gen.ini"
+
+# --version and --help print to the standard output and end the program without a window.
+for option in version help; do
+  status=0
+  (cd "$work/app" && wine ./Comparison_Generator.exe "--$option" >"$work/$option.out" 2>/dev/null) || status=$?
+  [ "$status" -eq 0 ] || fail "Comparison_Generator.exe --$option ended with status $status"
+done
+tr -d '\r' <"$work/version.out" | grep -Eqx 'Comparison_Generator [0-9]+\.[0-9]+\.[0-9]+' ||
+  fail "--version prints: $(cat "$work/version.out")"
+grep -q '^Usage: Comparison_Generator.exe ' "$work/help.out" || fail "--help prints: $(head -n2 "$work/help.out")"
+[ ! -e "$settings" ] || fail "--help or --version made a settings file"
 (
   cd "$work/app"
   exec wine ./Comparison_Generator.exe >"$work/app.log" 2>&1
