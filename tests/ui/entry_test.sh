@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The program's entry before any window: --help and --version print and end with status 0 without a display;
 # without a display, or with one that cannot be reached, the program says so in one line on standard error
-# and ends with status 1 (not Qt's abort, status 134).
+# and ends with status 1 (not Qt's abort, status 134). Then where a first start makes the settings file.
 # Usage: entry_test.sh PROGRAM
 set -uo pipefail
 
@@ -56,5 +56,31 @@ fi
 run "unknown platform" 1 QT_QPA_PLATFORM=nosuchplatform --
 one_line_on_stderr "unknown platform" '^Comparison_Generator: the window.s platform "nosuchplatform" cannot be started'
 
+# Where a first start puts the settings file (on the offscreen platform, which needs no display): beside a
+# copy run from its own folder; in the user's configuration folder for an installed copy (a bin folder beside
+# a share folder), which never writes beside its executable, even when it could (as root here).
+first_start() {
+  local name=$1 copy=$2 expected=$3 absent=$4
+  mkdir -p "$(dirname "$copy")"
+  cp "$program" "$copy"
+  env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$work/config" \
+    XDG_RUNTIME_DIR="$work" "$copy" >"$work/first.log" 2>&1 &
+  local pid=$! i
+  for i in $(seq 600); do
+    [ -s "$expected" ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  [ -s "$expected" ] || fail "$name: no settings file at $expected: $(cat "$work/first.log")"
+  [ ! -e "$absent" ] || fail "$name: a settings file was made at $absent"
+}
+mkdir -p "$work/prefix/share" "$work/config"
+first_start "build tree" "$work/build/Comparison_Generator" "$work/build/Comparison_Gen.ini" \
+  "$work/config/Comparison_Generator/Comparison_Gen.ini"
+first_start "installed copy" "$work/prefix/bin/Comparison_Generator" \
+  "$work/config/Comparison_Generator/Comparison_Gen.ini" "$work/prefix/bin/Comparison_Gen.ini"
+
 [ "$failures" -eq 0 ] || exit 1
-echo "PASS: --help, --version, and one line with status 1 where the window cannot open"
+echo "PASS: --help, --version, one line with status 1 where the window cannot open, the settings file's place"
