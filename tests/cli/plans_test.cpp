@@ -247,6 +247,47 @@ TEST(Campaign, BoundariesSplitForAStandardCoreDevice) {
               1573);
 }
 
+#ifndef _WIN32
+// The project's device simulator runs every file of a boundary campaign split into parts; check pairs each
+// capture with its part by name and passes them all, and a flipped result fails.
+TEST(Campaign, SimulatedDevicePassesEveryPartOfABoundaryCampaign) {
+    TTempFolder folder;
+    const std::filesystem::path dir = folder.Path() / "c";
+    const TProcessResult campaign =
+        Gen({"--matrix", dir.string(), "--values", "boundaries", "--max-blocks", "100", "--kinds",
+             "sbyte,sdword", "--ops", "lt,ne", "--set", "Vesmar=1", "--set", "Core14=1"});
+    ASSERT_EQ(campaign.ExitCode, 0) << campaign.Err;
+    TArgs check = {"check", "--campaign", dir.string()};
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        if (entry.path().extension() == ".bas") {
+            const TProcessResult device =
+                RunProcess(AWK_PROGRAM, {"-f", SIMULATE_DEVICE, entry.path().string()});
+            ASSERT_EQ(device.ExitCode, 0) << device.Err;
+            const std::string capture = (folder.Path() / (entry.path().stem().string() + ".log")).string();
+            WriteFileBytes(capture, device.Out);
+            check.push_back(capture);
+        }
+    }
+    ASSERT_EQ(check.size(), 3u + 36u) << "8 programs in 36 files";
+    const TProcessResult passed = Gen(check);
+    EXPECT_EQ(passed.ExitCode, 0) << passed.Out << passed.Err;
+    EXPECT_NE(passed.Out.find("36 programs: 36 passed, 0 failed"), std::string::npos) << passed.Out;
+    EXPECT_NE(passed.Out.find("3200 comparisons: 3200 passed, 0 failed"), std::string::npos) << passed.Out;
+
+    // The last part holds 2147483647 against -257 and up. 2147483647 < -257 is false: a device whose
+    // compiled comparison says it holds is wrong.
+    const std::string part = (folder.Path() / "sdword_lt_sdword-11.log").string();
+    std::string capture = ReadFileBytes(part);
+    const std::string right = "2147483647 >= -257 Yes";
+    ASSERT_NE(capture.find(right), std::string::npos);
+    capture.replace(capture.find(right), right.size(), "2147483647 < -257 No ********");
+    WriteFileBytes(part, capture);
+    const TProcessResult failed = Gen(check);
+    EXPECT_EQ(failed.ExitCode, 1);
+    EXPECT_NE(failed.Out.find("3200 comparisons: 3199 passed, 1 failed"), std::string::npos) << failed.Out;
+}
+#endif
+
 TEST(Campaign, PartsAreListedAndStaleOnesRemoved) {
     TTempFolder folder;
     const std::string dir = folder.Path().string();
