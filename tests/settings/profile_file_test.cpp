@@ -8,13 +8,13 @@
 #include <sys/stat.h>
 #endif
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <ostream>
 
 #include "errors.h"
+#include "platform_places.h"
 #include "settings_keys.h"
 #include "temp_folder.h"
 #include "utf16.h"
@@ -240,10 +240,11 @@ TEST(TProfileFileFailure, PathIsAFolder) {
 #ifndef _WIN32
 
 // A full disk: the write runs in a child process whose files may not grow beyond a few bytes, so write()
-// fails part way (EFBIG, with SIGXFSZ ignored) as it would on a full disk. The child exits 0 when the write
-// raised exactly the expected message.
+// fails part way (EFBIG) as it would on a full disk; PrepareFileWrites, which the programs call at their
+// start, keeps SIGXFSZ from ending the process. The child exits 0 when the write raised exactly the expected
+// message.
 void WriteWithTinyFileSizeLimit(const std::string& path) {
-    std::signal(SIGXFSZ, SIG_IGN);
+    PrepareFileWrites();
     const rlimit limit{16, 16};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
         std::fputs("setrlimit failed\n", stderr);
