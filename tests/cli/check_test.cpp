@@ -120,6 +120,24 @@ TEST_F(CheckCommand, ACutBlockIsNamed) {
                               ": 255 blocks, 254 reported, 1 did not report, 0 results out of place\n");
 }
 
+TEST_F(CheckCommand, DashReadsStandardInputAsOneOfTheCaptures) {
+    // The banner and the first 100 blocks in a file, the rest through standard input, with prefixes.
+    const std::string first = folder_ / "first.log";
+    WriteFileBytes(first, JoinWithCr({lines_.begin(), lines_.begin() + 101}));
+    std::vector<std::string> rest(lines_.begin() + 101, lines_.end());
+    for (auto& line : rest) {
+        line = "COM3> " + line;
+    }
+    const TProcessResult result =
+        RunProcess(COMPARISON_GEN, {"check", first, "-", "--program", program_}, JoinWithCr(rest));
+    EXPECT_EQ(result.ExitCode, 0) << result.Err;
+    EXPECT_EQ(result.Out, "255 comparisons: 255 passed, 0 failed\n"
+                          "1 other line skipped\n"
+                          "155 result lines carried a prefix (the first: \"COM3> \")\n" +
+                              program_ +
+                              ": 255 blocks, 255 reported, 0 did not report, 0 results out of place\n");
+}
+
 TEST_F(CheckCommand, AnUnreadableFileIsAnError) {
     const TProcessResult missingLog = Gen({"check", folder_ / "none.log"});
     EXPECT_EQ(missingLog.ExitCode, 2);
