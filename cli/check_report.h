@@ -29,7 +29,8 @@ void WriteTapReport(const std::vector<const TCheckRun*>& runs, const TReportSink
 // <testsuites> holding one <testsuite> per run, one <testcase> per test; a failure carries the relation.
 void WriteJunitReport(const std::vector<const TCheckRun*>& runs, const TReportSink& out);
 
-// {"runs": [{"program", "captures", "counts", "tests": [...]}, ...], "total": {...}, "exitCode"}.
+// {"runs": [{"program" (null without one), "captures", the counts, "tests": [{"name", "where", "status",
+// "message", "capture"}, ...]}, ...], "total": {the counts}, "exitCode": 0 or 1}.
 void WriteJsonReport(const std::vector<const TCheckRun*>& runs, const TReportSink& out);
 
 void WriteReport(TReportFormat format, const std::vector<const TCheckRun*>& runs, const TReportSink& out);
