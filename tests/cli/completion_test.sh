@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The bash completion of comparison-gen, driven as bash drives it: each row is a command line typed up to
 # the cursor and the words it may become after Tab (readline puts each reply in place of the text after the
-# word's last break character, = < > included). Then every option and key that `comparison-gen --help` lists
-# must be known to the completion.
+# word's last break character, = < > included). Then the options it offers must be those that
+# `comparison-gen --help` and `comparison-gen check --help` list, and its keys those of --help.
 #   completion_test.sh COMPLETION_SCRIPT COMPARISON_GEN
 set -uo pipefail
 
@@ -103,8 +103,9 @@ output file                      | comparison-gen -o p                          
 output file after =              | comparison-gen --output=p                      | --output=prog.bas
 settings file after a --set      | comparison-gen --set Vesmar=1 --settings c     | campaign capture.log
 campaign folder                  | comparison-gen --matrix c                      | campaign
-check options                    | comparison-gen check --                        | --campaign --format --help --program --quiet --report --rerun
+check options                    | comparison-gen check --                        | --campaign --format --help --program --report --rerun
 check formats                    | comparison-gen check --format j                | json junit
+check formats after =            | comparison-gen check --format=t                | --format=tap --format=text
 check captures                   | comparison-gen check c                         | campaign capture.log
 check program                    | comparison-gen check capture.log --program p   | prog.bas
 check campaign folder            | comparison-gen check --campaign=c              | --campaign=campaign
@@ -113,13 +114,18 @@ after -- a capture               | comparison-gen check -- ca                   
 check is no option of a run      | comparison-gen --set Vesmar=1 ch               |
 ROWS
 
-# Every option and key the program documents is completed.
+# The options offered are exactly those the program documents, for a run and for check.
+options_of() { grep -oE '^ +(-[a-zA-Z], )?--[a-z][a-z-]*' | grep -oE -- '-{1,2}[a-zA-Z][a-z-]*' | sort -u | xargs; }
 help=$("$program" --help) || { echo "FAIL: $program --help"; exit 1; }
-options=$(grep -oE '^ +(-[a-zA-Z], )?--[a-z][a-z-]*' <<<"$help" | grep -oE -- '-{1,2}[a-zA-Z][a-z-]*' | sort -u)
-known=" $(tr '\n' ' ' <<<"$_comparison_gen_run_options $_comparison_gen_check_options") "
-for option in $options; do
-  if [[ $known == *" $option "* ]]; then passes=$((passes + 1)); else
-    echo "FAIL: --help lists $option, which the completion does not know"
+check_help=$("$program" check --help) || { echo "FAIL: $program check --help"; exit 1; }
+# (--help mentions check's --program too, so a run's are compared together with check's.)
+all_documented=$( (options_of <<<"$help"; options_of <<<"$check_help") | tr ' ' '\n' | sort -u | xargs)
+for pair in "run and check:$all_documented:$_comparison_gen_run_options $_comparison_gen_check_options" \
+  "check:$(options_of <<<"$check_help"):$_comparison_gen_check_options"; do
+  IFS=: read -r what documented offered <<<"$(tr '\n' ' ' <<<"$pair")"
+  offered=$(tr ' ' '\n' <<<"$offered" | sort -u | xargs)
+  if [ "$documented" = "$offered" ]; then passes=$((passes + 1)); else
+    echo "FAIL: the options of $what: --help lists ($documented), the completion offers ($offered)"
     failures=$((failures + 1))
   fi
 done

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # The manual pages as the build compresses them: man renders each without a warning (the check lintian
-# makes), the whatis line names the program, the text fits 80 columns, and comparison-gen's page documents
-# every option and key that `comparison-gen --help` lists.
-#   man_page_test.sh MAN_DIR COMPARISON_GEN WINDOW
-# WINDOW is ON when the build has the window, whose page must then be there too.
+# makes), the whatis line names the program, the text fits 80 columns, and each page documents every
+# option its program's --help lists (comparison-gen: also check --help's, and every key).
+#   man_page_test.sh MAN_DIR COMPARISON_GEN WINDOW [WINDOW_PROGRAM]
+# WINDOW is ON when the build has the window, WINDOW_PROGRAM, whose page must then be there too.
 set -uo pipefail
 
 man_dir=$1
 program=$2
 window=$3
+window_program=${4:-}
 
 failures=0
 passes=0
@@ -57,15 +58,23 @@ for name in "${pages[@]}"; do
   check "$name: gzip -9n header" $? "$header"
 done
 
-# comparison-gen's page documents every option of its --help and every key.
+# Each page documents every option of its program's --help (and comparison-gen's every key).
+options_of() { grep -oE '^ +(-[a-zA-Z], )?--[a-z][a-z-]*' | grep -oE -- '-{1,2}[a-zA-Z][a-z-]*' | sort -u; }
+documents() { # documents PAGE_TEXT OPTION...
+  local text=$1 option
+  shift
+  for option in "$@"; do
+    grep -qE -- "(^|[ ,(\[|])$option([ ,=)|]|\$)" "$text"
+    check "the manual page $(basename "$text" .txt) lacks $option, which --help lists" $?
+  done
+}
 help=$("$program" --help)
 check "comparison-gen --help" $?
+check_help=$("$program" check --help)
+check "comparison-gen check --help" $?
 text=$work/comparison-gen.txt
 if [ -f "$text" ]; then
-  for option in $(grep -oE '^ +(-[a-zA-Z], )?--[a-z][a-z-]*' <<<"$help" | grep -oE -- '-{1,2}[a-zA-Z][a-z-]*' | sort -u); do
-    grep -qE -- "(^|[ ,(\[])$option([ ,=)]|\$)" "$text"
-    check "the manual page lacks $option, which --help lists" $?
-  done
+  documents "$text" $( (options_of <<<"$help"; options_of <<<"$check_help") | sort -u)
   keys=$(sed -n '/^Keys/,/^$/p' <<<"$help" | awk 'NF == 2 && ($2 == "text" || $2 == "flag") { print $1 }')
   [ "$(wc -w <<<"$keys")" -eq 17 ]
   check "--help lists 17 keys" $? "$(xargs <<<"$keys")"
@@ -73,6 +82,13 @@ if [ -f "$text" ]; then
     grep -qw -- "$key" "$text"
     check "the manual page lacks the key $key" $?
   done
+fi
+if [ "$window" = ON ] && [ -n "$window_program" ] && [ -f "$work/Comparison_Generator.txt" ]; then
+  # The window answers --help without a display; its usage line names its options.
+  window_help=$(env -u DISPLAY -u WAYLAND_DISPLAY "$window_program" --help)
+  check "Comparison_Generator --help" $?
+  usage=$(grep -m1 '^Usage:' <<<"$window_help")
+  documents "$work/Comparison_Generator.txt" $(grep -oE -- '--[a-z][a-z-]*' <<<"$usage" | sort -u)
 fi
 
 echo "$passes passed, $failures failed"
