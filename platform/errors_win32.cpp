@@ -29,7 +29,7 @@ std::string ReasonOf(DWORD code) {
 TSystemError LastSystemError() {
     const DWORD code = GetLastError();
     return {code == ERROR_SUCCESS ? std::string() : ReasonOf(code),
-            code == ERROR_NO_DATA || code == ERROR_BROKEN_PIPE};
+            code == ERROR_NO_DATA || code == ERROR_BROKEN_PIPE || code == ERROR_PIPE_NOT_CONNECTED};
 }
 
 std::string ReadFailureReason(const std::string& path) {

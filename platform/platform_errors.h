@@ -8,7 +8,8 @@
 // The failure of the system call this thread made last. Read it at once, before any other call can change it.
 struct TSystemError {
     std::string Reason;      // the system's text, without a closing full stop or line end; "" when none
-    bool ClosedPipe = false; // the reader of a pipe went away (EPIPE; ERROR_NO_DATA, ERROR_BROKEN_PIPE)
+    bool ClosedPipe = false; // the reader of a pipe went away (EPIPE; ERROR_NO_DATA, ERROR_BROKEN_PIPE,
+                             // ERROR_PIPE_NOT_CONNECTED)
 };
 TSystemError LastSystemError();
 
