@@ -35,14 +35,14 @@ void CheckKind(std::string_view key, const std::string& text) {
         kinds += kinds.empty() ? "" : " ";
         kinds += kind.Text;
     }
-    throw TUserError(std::string(key) + ": " +
-                     QuotedError(EscapeControlCharacters(text), "' is not a valid operand type (valid: " + kinds +
-                                                                    ")"));
+    throw TUserError(
+        std::string(key) + ": " +
+        QuotedError(EscapeControlCharacters(text), "' is not a valid operand type (valid: " + kinds + ")"));
 }
 
 } // namespace
 
-void CheckSettingsForRun(const TGeneratorSettings& settings) {
+void CheckNumbersForRun(const TGeneratorSettings& settings) {
     for (const auto& key : NumberKeys) {
         const std::string& text = settings.*key.Field;
         if (!TryStrToInt(text)) {
@@ -50,6 +50,10 @@ void CheckSettingsForRun(const TGeneratorSettings& settings) {
                              QuotedError(EscapeControlCharacters(text), "' is not a valid integer value"));
         }
     }
+}
+
+void CheckSettingsForRun(const TGeneratorSettings& settings) {
+    CheckNumbersForRun(settings);
     CheckKind("Var1Type", settings.Var1Type);
     CheckKind("Var2Type", settings.Var2Type);
 }

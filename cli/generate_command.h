@@ -15,3 +15,7 @@ TGeneratorSettings SettingsFromOptions(const TCliOptions& options);
 // step that is no integer, named by its key and tried in the run's order ("Var1Start: 'abc' is not a valid
 // integer value"), then a kind text that names no kind, with the valid kinds listed.
 void CheckSettingsForRun(const TGeneratorSettings& settings);
+
+// The first half of CheckSettingsForRun: the six bounds and steps only, for a campaign, whose kinds are its
+// own.
+void CheckNumbersForRun(const TGeneratorSettings& settings);

@@ -16,12 +16,10 @@
 #include "platform_places.h"
 #include "progress.h"
 #include "run_plan_options.h"
+#include "stream_host.h"
 #include "vocabulary.h"
 
 namespace {
-
-// The operators' names in file names and in --ops, in the order of the operator table.
-constexpr const auto& OperatorNames = ComparisonOperatorNames;
 
 constexpr std::string_view ManifestName = "manifest.tsv";
 // The first six columns are those of the first manifests, so that their readers still work; the rest record
@@ -110,7 +108,7 @@ std::vector<size_t> ChosenOperators(const std::optional<std::string>& list) {
     for (const std::string_view item : SplitList(*list, "--ops")) {
         size_t found = ComparisonOperators.size();
         for (size_t i = 0; i < ComparisonOperators.size(); ++i) {
-            if (item == ComparisonOperators[i].Text || item == OperatorNames[i]) {
+            if (item == ComparisonOperators[i].Text || item == ComparisonOperatorNames[i]) {
                 found = i;
             }
         }
@@ -149,6 +147,7 @@ void RemoveStaleParts(const std::string& path, int32_t first) {
 
 int RunMatrixCommand(const TCliOptions& options) {
     const TGeneratorSettings base = SettingsFromOptions(options);
+    CheckNumbersForRun(base);
     const std::vector<const TOperandKindInfo*> kinds = ChosenKinds(options.Kinds);
     const std::vector<size_t> operators = ChosenOperators(options.Ops);
 
@@ -169,8 +168,9 @@ int RunMatrixCommand(const TCliOptions& options) {
         for (const TOperandKindInfo* kind2 : kinds) {
             for (const size_t op : operators) {
                 const std::string_view operatorText = ComparisonOperators[op].Text;
-                const std::string name = std::string(kind1->Text) + "_" + std::string(OperatorNames[op]) +
-                                         "_" + std::string(kind2->Text) + ".bas";
+                const std::string name = std::string(kind1->Text) + "_" +
+                                         std::string(ComparisonOperatorNames[op]) + "_" +
+                                         std::string(kind2->Text) + ".bas";
                 progress.Program(done, total, name);
 
                 TGeneratorSettings settings = base;
@@ -196,7 +196,8 @@ int RunMatrixCommand(const TCliOptions& options) {
                 if (result.End == TRunEnd::Refused) {
                     RemoveStale(path);
                     RemoveStaleParts(path, 1);
-                    refusals.push_back(name + ": " + host.Messages().back());
+                    refusals.push_back(name + ": " +
+                                       RenderedMessage(host.Messages().back(), false, name).Text);
                     manifest += name + "\t" + kindColumns + std::to_string(result.BlockCount) +
                                 "\trefused\t-\t-\t" + settingsColumns + "\n";
                 } else {

@@ -161,13 +161,18 @@ TEST(Matrix, ARefusedProgramLeavesNoFileAndIsMarked) {
     const std::string RefusedTail =
         "\t-\t-\tHalvern\tCore14\t0\t-128\t127\t1\tdown\t-128\t127\t1\tdown\tranges\t"
         "lockstep\t\n";
-    EXPECT_EQ(result.Err,
-              "byte_lt_byte.bas: 255 Comparisons is too many for a standard 14-bit core device\n"
-              "byte_lt_sbyte.bas: 255 Comparisons is too many for a standard 14-bit core device\n"
-              "sbyte_lt_byte.bas: 255 Comparisons is too many for a standard 14-bit core device\n"
-              "sbyte_lt_sbyte.bas: 255 Comparisons is too many for a standard 14-bit core device\n"
-              "4 programs: 0 written, 4 refused (" +
-                  dir + Sep + "manifest.tsv)\n");
+    EXPECT_EQ(
+        result.Err,
+        "byte_lt_byte.bas: 255 comparisons are too many for a standard 14-bit core device (at most 100): "
+        "nothing written\n"
+        "byte_lt_sbyte.bas: 255 comparisons are too many for a standard 14-bit core device (at most 100): "
+        "nothing written\n"
+        "sbyte_lt_byte.bas: 255 comparisons are too many for a standard 14-bit core device (at most 100): "
+        "nothing written\n"
+        "sbyte_lt_sbyte.bas: 255 comparisons are too many for a standard 14-bit core device (at most 100): "
+        "nothing written\n"
+        "4 programs: 0 written, 4 refused (" +
+            dir + Sep + "manifest.tsv)\n");
     EXPECT_EQ(folder.Entries(), std::set<std::string>{"manifest.tsv"});
     EXPECT_EQ(ReadFileBytes(dir + Sep + "manifest.tsv"),
               ManifestHeader + "byte_lt_byte.bas\tbyte\t<\tbyte\t255\trefused" + RefusedTail +
@@ -187,8 +192,8 @@ TEST(Matrix, AnErrorStopsTheCampaignAndNamesTheCombination) {
 
     const TProcessResult badNumber = Gen({"--matrix", dir, "--ops", "gt", "--set", "Var1Start=1x"});
     EXPECT_EQ(badNumber.ExitCode, 2);
-    EXPECT_EQ(badNumber.Err,
-              "comparison-gen: byte > byte (byte_gt_byte.bas): '1x' is not a valid integer value\n");
+    EXPECT_EQ(badNumber.Err, "comparison-gen: Var1Start: '1x' is not a valid integer value\n")
+        << "a bad number is named by its key before any program is written";
     EXPECT_EQ(folder.Entries(), std::set<std::string>{});
 }
 
