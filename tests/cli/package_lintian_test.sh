@@ -11,21 +11,13 @@ lintian=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-if ! "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1; then
-  cat "$work/cpack.log"
-  echo "FAIL: cpack could not build the package"
-  exit 1
-fi
-debs=("$work"/*.deb)
-if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
-  echo "FAIL: expected one .deb in $work, found: ${debs[*]}"
-  exit 1
-fi
-echo "package: $(basename "${debs[0]}")"
+# shellcheck source=build_package.sh
+source "$(dirname "$0")/build_package.sh"
+build_package "$cpack" "$build" "$work"
 
 # lintian says on standard error when it runs as root (as CI does); that line is no finding.
 status=0
-"$lintian" --fail-on none --display-info --pedantic "${debs[0]}" >"$work/lintian.txt" 2>"$work/stderr.txt" ||
+"$lintian" --fail-on none --display-info --pedantic "$deb" >"$work/lintian.txt" 2>"$work/stderr.txt" ||
   status=$?
 grep -v '^running with root privileges is not recommended!$' "$work/stderr.txt" || true
 cat "$work/lintian.txt"

@@ -13,18 +13,9 @@ window=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-if ! "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1; then
-  cat "$work/cpack.log"
-  echo "FAIL: cpack could not build the package"
-  exit 1
-fi
-debs=("$work"/*.deb)
-if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
-  echo "FAIL: expected one .deb in $work, found: ${debs[*]}"
-  exit 1
-fi
-deb=${debs[0]}
-echo "package: $(basename "$deb")"
+# shellcheck source=build_package.sh
+source "$(dirname "$0")/build_package.sh"
+build_package "$cpack" "$build" "$work"
 
 failures=0
 fail() {
