@@ -45,7 +45,7 @@ void SetOnce(std::optional<std::string>& target, const std::string& value, std::
 
 TCheckOptions ParseCheckOptions(const std::vector<std::string>& args) {
     TCheckOptions options;
-    const TOptionSpec specs[] = {
+    const TOptionRow rows[] = {
         {"--help", "-h", false, [&](const std::string&) { options.Help = true; }},
         {"--program", "", true, [&](const std::string& v) { SetOnce(options.Program, v, "--program"); }},
         {"--campaign", "", true, [&](const std::string& v) { SetOnce(options.Campaign, v, "--campaign"); }},
@@ -63,7 +63,7 @@ TCheckOptions ParseCheckOptions(const std::vector<std::string>& args) {
          }},
     };
     ParseArguments(
-        args, specs, [&](const std::string& operand) { options.Captures.push_back(operand); }, "check");
+        args, rows, [&](const std::string& operand) { options.Captures.push_back(operand); }, "check");
     if (options.Help) {
         return options;
     }

@@ -19,7 +19,7 @@ std::string CommandPrefix(std::string_view command) {
     return command.empty() ? std::string() : std::string(command) + ": ";
 }
 
-const TOptionSpec* FindOption(std::span<const TOptionSpec> options, std::string_view name) {
+const TOptionRow* FindOption(std::span<const TOptionRow> options, std::string_view name) {
     for (const auto& option : options) {
         if (name == option.LongName || (!option.ShortName.empty() && name == option.ShortName)) {
             return &option;
@@ -49,7 +49,7 @@ void CheckMatrixOptions(const TCliOptions& options) {
 
 } // namespace
 
-void ParseArguments(const std::vector<std::string>& args, std::span<const TOptionSpec> options,
+void ParseArguments(const std::vector<std::string>& args, std::span<const TOptionRow> options,
                     const std::function<void(const std::string&)>& operand, std::string_view command) {
     const std::string prefix = CommandPrefix(command);
     for (size_t i = 0; i < args.size(); ++i) {
@@ -67,7 +67,7 @@ void ParseArguments(const std::vector<std::string>& args, std::span<const TOptio
         // "--name=value" names the option before its first "="; a short option never takes one.
         const size_t equals = arg.starts_with("--") ? arg.find('=') : std::string::npos;
         const std::string name = arg.substr(0, equals);
-        const TOptionSpec* option = FindOption(options, name);
+        const TOptionRow* option = FindOption(options, name);
         if (option == nullptr) {
             throw TUserError(prefix + "unknown option '" + EscapeControlCharacters(name) + "' (see --help)");
         }
@@ -89,7 +89,9 @@ void ParseArguments(const std::vector<std::string>& args, std::span<const TOptio
 TCliOptions ParseCliOptions(const std::vector<std::string>& args) {
     TCliOptions options;
     const auto flag = [](bool& field) { return [&field](const std::string&) { field = true; }; };
-    const auto text = [](std::string& field) { return [&field](const std::string& value) { field = value; }; };
+    const auto text = [](std::string& field) {
+        return [&field](const std::string& value) { field = value; };
+    };
     const auto optional = [](std::optional<std::string>& field) {
         return [&field](const std::string& value) { field = value; };
     };
@@ -105,7 +107,7 @@ TCliOptions ParseCliOptions(const std::vector<std::string>& args) {
     std::optional<std::string> values;
     std::optional<std::string> pairs;
     std::optional<std::string> maxBlocks;
-    const TOptionSpec table[] = {
+    const TOptionRow table[] = {
         {"--help", "-h", false, flag(options.Help)},
         {"--version", "-V", false, flag(options.Version)},
         {"--quiet", "-q", false, flag(options.Quiet)},
@@ -120,12 +122,12 @@ TCliOptions ParseCliOptions(const std::vector<std::string>& args) {
         {"--pairs", "", true, optional(pairs)},
         {"--max-blocks", "", true, optional(maxBlocks)},
     };
-    ParseArguments(args, table,
-                   [](const std::string& operand) {
-                       throw TUserError("unexpected argument '" + EscapeControlCharacters(operand) +
-                                        "' (see --help)");
-                   },
-                   "");
+    ParseArguments(
+        args, table,
+        [](const std::string& operand) {
+            throw TUserError("unexpected argument '" + EscapeControlCharacters(operand) + "' (see --help)");
+        },
+        "");
     CheckMatrixOptions(options);
     options.Run = ParseRunOptions(values, pairs, maxBlocks);
     if (options.Run.MaxBlocks > 0 && options.MatrixDir.empty() && options.OutputIsStandardOutput() &&

@@ -31,7 +31,7 @@ struct TCliOptions {
 
 // One option of a command, as a row of that command's table: its long and short names, whether it takes a
 // value, and what it does. `Apply` receives the value ("" for an option without one).
-struct TOptionSpec {
+struct TOptionRow {
     std::string_view LongName;  // "--output"
     std::string_view ShortName; // "-o", or "" for none
     bool TakesValue;
@@ -43,7 +43,7 @@ struct TOptionSpec {
 // an operand (standard input or output, as the command decides), as is every argument that does not begin
 // with "-". Operands go to `operand` in order. Raises TUserError for an unknown option, a missing value and a
 // value given to an option that takes none; `command` ("" or "check") names the command in those messages.
-void ParseArguments(const std::vector<std::string>& args, std::span<const TOptionSpec> options,
+void ParseArguments(const std::vector<std::string>& args, std::span<const TOptionRow> options,
                     const std::function<void(const std::string&)>& operand, std::string_view command);
 
 // Parses the arguments after the program name; raises TUserError with a one-line usage error.

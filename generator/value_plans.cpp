@@ -76,7 +76,7 @@ private:
     int64_t count_ = 0;
 };
 
-// The window's run. The steps, the wrap and the limit are the spec's, to the last wrapped bit.
+// The window's run. The steps, the wrap and the limit are exactly the window's, to the last wrapped bit.
 class TLockstepWalk : public TPairWalk {
 public:
     explicit TLockstepWalk(const TRunNumbers& n)

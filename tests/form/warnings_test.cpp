@@ -1,4 +1,4 @@
-// The generator's warnings after the count reach the window's message pane, after the spec's messages; the
+// The generator's warnings after the count reach the window's message pane, after its usual ones; the
 // program in the pane and on the clipboard is written as always.
 
 #include <gtest/gtest.h>
