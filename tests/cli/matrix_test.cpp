@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "refused_options.h"
 #include "temp_folder.h"
 
 namespace {
@@ -225,17 +226,7 @@ TEST(Matrix, MakesItsFolder) {
               ManifestHeader + "float_ne_float.bas\tfloat\t<>\tfloat\t2\twritten" + SmallTail);
 }
 
-struct TOptionCase {
-    const char* Name;
-    TArgs Args;
-    std::string Err;
-};
-
-void PrintTo(const TOptionCase& c, std::ostream* os) {
-    *os << c.Name;
-}
-
-const TOptionCase OptionCases[] = {
+const TRefusedOptions OptionCases[] = {
     {"KindsWithoutMatrix", {"--kinds", "byte"}, "comparison-gen: --kinds and --ops need --matrix DIR\n"},
     {"OpsWithoutMatrix", {"--ops", "lt"}, "comparison-gen: --kinds and --ops need --matrix DIR\n"},
     {"OutputWithMatrix",
@@ -266,22 +257,10 @@ const TOptionCase OptionCases[] = {
      "comparison-gen: unknown setting 'Colour' (see --help for the keys)\n"},
 };
 
-class MatrixOptionTest : public ::testing::TestWithParam<TOptionCase> {};
+class MatrixOptionTest : public ::testing::TestWithParam<TRefusedOptions> {};
 
 TEST_P(MatrixOptionTest, IsRefusedBeforeAnythingIsWritten) {
-    const TOptionCase& c = GetParam();
-    TTempFolder folder;
-    TArgs args = c.Args;
-    for (auto& arg : args) {
-        if (arg == "@") {
-            arg = folder / "m";
-        }
-    }
-    const TProcessResult result = Gen(args);
-    EXPECT_EQ(result.ExitCode, 2);
-    EXPECT_EQ(result.Out, "");
-    EXPECT_EQ(result.Err, c.Err);
-    EXPECT_EQ(folder.Entries(), std::set<std::string>{}) << "not even the folder";
+    ExpectRefusedBeforeAnythingIsWritten(GetParam(), "m");
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MatrixOptionTest, ::testing::ValuesIn(OptionCases),

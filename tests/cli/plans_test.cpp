@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "refused_options.h"
 #include "temp_folder.h"
 
 namespace {
@@ -99,17 +100,7 @@ TEST(Parts, ARunThatFitsIsWrittenWhole) {
     EXPECT_EQ(folder.Entries(), (std::set<std::string>{"t.bas", "prog-1", "prog-2"}));
 }
 
-struct TOptionCase {
-    const char* Name;
-    TArgs Args;
-    std::string Err;
-};
-
-void PrintTo(const TOptionCase& c, std::ostream* os) {
-    *os << c.Name;
-}
-
-const TOptionCase OptionCases[] = {
+const TRefusedOptions OptionCases[] = {
     {"MaxBlocksWithoutOutput",
      {"--max-blocks", "100"},
      "comparison-gen: --max-blocks needs -o FILE: a run split into parts is written as NAME-1.bas, "
@@ -140,22 +131,10 @@ const TOptionCase OptionCases[] = {
      "comparison-gen: Var2Inc: every pair needs a step above 0, not '0'\n"},
 };
 
-class PlanOptionTest : public ::testing::TestWithParam<TOptionCase> {};
+class PlanOptionTest : public ::testing::TestWithParam<TRefusedOptions> {};
 
 TEST_P(PlanOptionTest, IsRefusedBeforeAnythingIsWritten) {
-    const TOptionCase& c = GetParam();
-    TTempFolder folder;
-    TArgs args = c.Args;
-    for (auto& arg : args) {
-        if (arg == "@") {
-            arg = folder / "t.bas";
-        }
-    }
-    const TProcessResult result = Gen(args);
-    EXPECT_EQ(result.ExitCode, 2);
-    EXPECT_EQ(result.Out, "");
-    EXPECT_EQ(result.Err, c.Err);
-    EXPECT_EQ(folder.Entries(), std::set<std::string>{});
+    ExpectRefusedBeforeAnythingIsWritten(GetParam(), "t.bas");
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PlanOptionTest, ::testing::ValuesIn(OptionCases),
