@@ -9,6 +9,7 @@
 
 #include "generator.h"
 #include "generator_settings.h"
+#include "message_text.h"
 
 // The command line of comparison-gen, parsed. Settings start from the window's designed state; --settings
 // FILE replaces them with what the window would show after loading FILE; the --set options then apply in
@@ -54,11 +55,6 @@ TCliOptions ParseCliOptions(const std::vector<std::string>& args);
 // and device flags behaving as their radio buttons. Raises TUserError naming an unknown key or a flag value
 // that is not an integer ("Boolean: 'yes' is not a valid integer value").
 void ApplySetOption(TGeneratorSettings& settings, const std::string& keyValue);
-
-// The user's text made safe to print on one line of a terminal: control characters are shown escaped
-// ("\r", "\n", "\t", "\x1B"), so that a CR in a value cannot erase the message it is part of. Other bytes,
-// UTF-8 included, stay as they are.
-std::string EscapeControlCharacters(std::string_view text);
 
 // The text of --help.
 std::string UsageText();

@@ -1,0 +1,311 @@
+#include "check_session.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <variant>
+
+#include "check_files.h"
+#include "errors.h"
+#include "output_file.h"
+#include "platform_files.h"
+#include "platform_input.h"
+#include "platform_places.h"
+#include "progress.h"
+#include "serial_check.h"
+
+namespace {
+
+constexpr size_t MatchResults = 64; // results read from a capture to find its program by
+
+std::vector<std::string> CaptureNames(const std::vector<std::string>& paths) {
+    std::vector<std::string> names;
+    for (const auto& path : paths) {
+        names.push_back(InputDisplayName(path));
+    }
+    return names;
+}
+
+// Standard output, written line by line as the report grows (so a failure shows as it arrives), with the
+// progress line on standard error blanked first. With --format text and --report FILE, FILE receives the
+// same text.
+class TReportPrinter {
+public:
+    explicit TReportPrinter(const TCheckOptions& options)
+        : enabled_(options.Format == TReportFormat::Text || options.Report.has_value()) {
+        if (options.Format == TReportFormat::Text && options.Report) {
+            copy_ = std::make_unique<TOutputFile>(*options.Report);
+        }
+    }
+    void Print(std::string_view text) {
+        progress_.Finish();
+        if (enabled_) {
+            out_.Write(text);
+        }
+        if (copy_) {
+            copy_->Write(text);
+        }
+    }
+    void Progress(size_t reported, size_t blocks) {
+        const auto clamp = [](size_t n) { return static_cast<int32_t>(std::min<size_t>(n, INT32_MAX)); };
+        progress_.Blocks(clamp(reported), clamp(blocks));
+    }
+    void Commit() {
+        progress_.Finish();
+        if (copy_) {
+            copy_->Commit();
+        }
+        out_.Commit();
+    }
+    TOutputFile& Out() { return out_; }
+
+private:
+    bool enabled_;
+    TOutputFile out_{"-"};
+    std::unique_ptr<TOutputFile> copy_; // the text report's --report FILE
+    TProgressLine progress_{TProgressLine::TerminalStream(false)};
+};
+
+// Feeds the captures to the run in order; an interrupt ends the reading of them all.
+TReadEnd FeedCaptures(TCheckRun& run, const std::vector<std::string>& captures, TReportPrinter& printer) {
+    const size_t blocks = run.Program() != nullptr ? run.Program()->Blocks().size() : 0;
+    for (const auto& path : captures) {
+        run.BeginCapture(InputDisplayName(path));
+        const TReadEnd end = ReadLines(
+            path,
+            [&](std::string_view text, size_t number) {
+                run.Line(text, number);
+                if (blocks > 0) {
+                    printer.Progress(run.Counts().Reported, blocks);
+                }
+            },
+            [&] { return run.AllReported(); });
+        if (end == TReadEnd::Interrupted) {
+            printer.Print("check interrupted in " + InputDisplayName(path) +
+                          ": the rest of the input was not read\n");
+            return end;
+        }
+    }
+    return TReadEnd::End;
+}
+
+// Writes the report in a machine-readable format to --report FILE, or to standard output when there is no
+// --report. (The text report went out line by line through the printer.)
+void WriteFormattedReport(const TCheckOptions& options, const std::vector<const TCheckRun*>& runs,
+                          TReportPrinter& printer) {
+    if (options.Format == TReportFormat::Text) {
+        return;
+    }
+    if (!options.Report) {
+        WriteReport(options.Format, runs, [&](std::string_view bytes) { printer.Out().Write(bytes); });
+        return;
+    }
+    TOutputFile file(*options.Report);
+    WriteReport(options.Format, runs, [&](std::string_view bytes) { file.Write(bytes); });
+    file.Commit();
+}
+
+int RunSingle(const TCheckOptions& options) {
+    std::optional<TCheckProgram> program;
+    if (options.Program) {
+        program = LoadCheckProgram(*options.Program);
+    }
+    const bool keepResults = options.Format != TReportFormat::Text && !program;
+    TReportPrinter printer(options);
+    TCheckRun run(
+        program ? &*program : nullptr, [&](const std::string& line) { printer.Print(line); }, keepResults);
+    {
+        TInterruptWatch interrupts;
+        FeedCaptures(run, options.Captures, printer);
+    }
+    if (run.Counts().Results == 0) {
+        throw TUserError(NoResultMessage(CaptureNames(options.Captures)));
+    }
+    run.End();
+    printer.Print(run.Summary());
+    WriteFormattedReport(options, {&run}, printer);
+    if (options.Rerun) {
+        const size_t count = WriteRerunProgram(*options.Program, run, *options.Rerun);
+        printer.Print(count == 0
+                          ? "every block passed: nothing to run again, " + *options.Rerun + " not written\n"
+                          : CountOf(count, "block", "blocks") + " to run again written to " + *options.Rerun +
+                                "\n");
+    }
+    printer.Commit();
+    return run.ExitCode();
+}
+
+// --- Campaigns -----------------------------------------------------------------------------------------
+
+struct TCampaignProgram {
+    std::string File; // as the manifest names it
+    std::string Path; // DIR/File
+    std::vector<std::string> Captures;
+    std::unique_ptr<TCheckProgram> Program;
+};
+
+void EnsureLoaded(TCampaignProgram& program) {
+    if (!program.Program) {
+        program.Program = std::make_unique<TCheckProgram>(LoadCheckProgram(program.Path));
+    }
+}
+
+// The program that a capture whose name does not tell ran: the one that prints most of its first results.
+// Returns the index, or the text of why none can be named.
+std::variant<size_t, std::string> MatchByResults(const std::string& capture,
+                                                 std::vector<TCampaignProgram>& programs) {
+    if (capture == "-" || PathKind(capture) != TPathKind::File) {
+        return "its name does not tell its program (<kind1>_<op>_<kind2>.log), and only a file can be "
+               "matched by its results";
+    }
+    std::vector<std::string> relations;
+    ReadLines(
+        capture,
+        [&](std::string_view line, size_t) {
+            if (const auto result = ParseResultLine(line); result && relations.size() < MatchResults) {
+                relations.emplace_back(result->Relation);
+            }
+        },
+        [&] { return relations.size() >= MatchResults; });
+    if (relations.empty()) {
+        return "no result line";
+    }
+    std::vector<size_t> best;
+    size_t bestScore = 0;
+    for (size_t i = 0; i < programs.size(); ++i) {
+        EnsureLoaded(programs[i]);
+        size_t score = 0;
+        for (const auto& relation : relations) {
+            score += programs[i].Program->FirstPrinting(relation, 0) ? 1 : 0;
+        }
+        if (score > bestScore) {
+            best = {i};
+            bestScore = score;
+        } else if (score == bestScore && score > 0) {
+            best.push_back(i);
+        }
+    }
+    if (best.empty()) {
+        return "its results are those of no program of the campaign";
+    }
+    if (best.size() > 1) {
+        std::string names;
+        for (size_t i = 0; i < best.size() && i < 3; ++i) {
+            names += (i == 0 ? "" : ", ") + programs[best[i]].File;
+        }
+        if (best.size() > 3) {
+            names += " and " + std::to_string(best.size() - 3) + " more";
+        }
+        return "its results fit " + names + " alike: name it after its program (<kind1>_<op>_<kind2>.log)";
+    }
+    return best.front();
+}
+
+int RunCampaign(const TCheckOptions& options) {
+    const std::string& folder = *options.Campaign;
+    std::vector<TCampaignProgram> programs;
+    std::map<std::string, size_t> byStem;
+    for (const auto& file : CampaignPrograms(folder)) {
+        byStem.emplace(FileStem(file), programs.size());
+        programs.push_back({file, JoinPath(folder, file), {}, nullptr});
+    }
+
+    TReportPrinter printer(options);
+    size_t unpaired = 0;
+    for (const auto& capture : options.Captures) {
+        const auto named = byStem.find(FileStem(capture));
+        if (named != byStem.end() && capture != "-") {
+            programs[named->second].Captures.push_back(capture);
+            continue;
+        }
+        const auto match = MatchByResults(capture, programs);
+        if (const size_t* index = std::get_if<size_t>(&match)) {
+            programs[*index].Captures.push_back(capture);
+        } else {
+            printer.Print(InputDisplayName(capture) + ": not checked: " + std::get<std::string>(match) +
+                          "\n");
+            ++unpaired;
+        }
+    }
+
+    std::vector<std::unique_ptr<TCheckRun>> runs;
+    std::vector<std::string> lines;
+    size_t passed = 0;
+    size_t failed = 0;
+    size_t withoutCapture = 0;
+    TCheckCounts total;
+    size_t totalMissing = 0;
+    bool interrupted = false;
+    for (auto& program : programs) {
+        EnsureLoaded(program);
+        const size_t blocks = program.Program->Blocks().size();
+        if (program.Captures.empty() || interrupted) {
+            runs.push_back(std::make_unique<TCheckRun>(program.Program.get(), [](const std::string&) {}));
+            lines.push_back(program.Path + ": " + CountOf(blocks, "block", "blocks") + ": no capture\n");
+            ++withoutCapture;
+            totalMissing += blocks;
+            continue;
+        }
+        auto run = std::make_unique<TCheckRun>(program.Program.get(),
+                                               [&](const std::string& line) { printer.Print(line); });
+        {
+            TInterruptWatch interrupts;
+            interrupted = FeedCaptures(*run, program.Captures, printer) == TReadEnd::Interrupted;
+        }
+        run->End();
+        const TCheckCounts& counts = run->Counts();
+        std::string line = program.Path + ": " + CountOf(blocks, "block", "blocks") + ": " +
+                           std::to_string(counts.Results - counts.Failed) + " passed, " +
+                           std::to_string(counts.Failed) + " failed, " + std::to_string(run->Missing()) +
+                           " did not report";
+        if (counts.OutOfPlace > 0) {
+            line += ", " + CountOf(counts.OutOfPlace, "result", "results") + " out of place";
+        }
+        if (counts.Results == 0) {
+            line += " (" + NoResultMessage(CaptureNames(program.Captures)) + ")";
+        }
+        lines.push_back(line + "\n");
+        (run->ExitCode() == 0 ? passed : failed) += 1;
+        total.Results += counts.Results;
+        total.Failed += counts.Failed;
+        total.Skipped += counts.Skipped;
+        total.Prefixed += counts.Prefixed;
+        total.OutOfPlace += counts.OutOfPlace;
+        totalMissing += run->Missing();
+        runs.push_back(std::move(run));
+    }
+
+    std::string summary;
+    for (const auto& line : lines) {
+        summary += line;
+    }
+    summary += CountOf(programs.size(), "program", "programs") + ": " + std::to_string(passed) + " passed, " +
+               std::to_string(failed) + " failed, " + std::to_string(withoutCapture) + " without a capture";
+    if (unpaired > 0) {
+        summary += "; " + CountOf(unpaired, "capture", "captures") + " not checked";
+    }
+    summary += "\n" + CountOf(total.Results, "comparison", "comparisons") + ": " +
+               std::to_string(total.Results - total.Failed) + " passed, " + std::to_string(total.Failed) +
+               " failed; " + CountOf(totalMissing, "block", "blocks") + " did not report, " +
+               CountOf(total.OutOfPlace, "result", "results") + " out of place\n";
+    summary += CountOf(total.Skipped, "other line", "other lines") + " skipped";
+    if (total.Prefixed > 0) {
+        summary += ", " + CountOf(total.Prefixed, "result line", "result lines") + " carried a prefix";
+    }
+    printer.Print(summary + "\n");
+
+    std::vector<const TCheckRun*> views;
+    for (const auto& run : runs) {
+        views.push_back(run.get());
+    }
+    WriteFormattedReport(options, views, printer);
+    printer.Commit();
+    return failed == 0 && withoutCapture == 0 && unpaired == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int RunCheck(const TCheckOptions& options) {
+    return options.Campaign ? RunCampaign(options) : RunSingle(options);
+}

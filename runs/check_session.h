@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "check_report.h"
+
+// A check of captures, as `comparison-gen check` runs it once its options are read: the captures are read as
+// a stream ("-" is standard input), each failure printed on standard output as it arrives and, on a terminal,
+// a progress line kept on standard error; then the summary (when every block has reported on a live device,
+// at the end of the input, or on Ctrl-C), the machine-readable report and the rerun program.
+//
+// With `Campaign`, each capture is paired with a program of the folder's manifest, by its file name or else
+// by its first results, and the report has one line per program and a total.
+
+struct TCheckOptions {
+    std::vector<std::string> Captures; // "-" for standard input
+    std::optional<std::string> Program;
+    std::optional<std::string> Campaign;
+    std::optional<std::string> Report; // the --format report's file; none: standard output
+    std::optional<std::string> Rerun;  // with Program
+    TReportFormat Format = TReportFormat::Text;
+};
+
+// Returns the exit status: 0 all passed, 1 a failure or a block or program without a report. Unreadable files
+// and captures without a result line are raised as TUserError.
+int RunCheck(const TCheckOptions& options);
