@@ -13,6 +13,7 @@
 #include "platform_input.h"
 #include "platform_places.h"
 #include "progress.h"
+#include "report_printer.h"
 #include "serial_check.h"
 
 namespace {
@@ -27,46 +28,6 @@ std::vector<std::string> CaptureNames(const std::vector<std::string>& paths) {
     return names;
 }
 
-// Standard output, written line by line as the report grows (so a failure shows as it arrives), with the
-// progress line on standard error blanked first. With --format text and --report FILE, FILE receives the
-// same text.
-class TReportPrinter {
-public:
-    explicit TReportPrinter(const TCheckOptions& options)
-        : enabled_(options.Format == TReportFormat::Text || options.Report.has_value()) {
-        if (options.Format == TReportFormat::Text && options.Report) {
-            copy_ = std::make_unique<TOutputFile>(*options.Report);
-        }
-    }
-    void Print(std::string_view text) {
-        progress_.Finish();
-        if (enabled_) {
-            out_.Write(text);
-        }
-        if (copy_) {
-            copy_->Write(text);
-        }
-    }
-    void Progress(size_t reported, size_t blocks) {
-        const auto clamp = [](size_t n) { return static_cast<int32_t>(std::min<size_t>(n, INT32_MAX)); };
-        progress_.Blocks(clamp(reported), clamp(blocks));
-    }
-    void Commit() {
-        progress_.Finish();
-        if (copy_) {
-            copy_->Commit();
-        }
-        out_.Commit();
-    }
-    TOutputFile& Out() { return out_; }
-
-private:
-    bool enabled_;
-    TOutputFile out_{"-"};
-    std::unique_ptr<TOutputFile> copy_; // the text report's --report FILE
-    TProgressLine progress_{TProgressLine::TerminalStream(false)};
-};
-
 // Feeds the captures to the run in order; an interrupt ends the reading of them all.
 TReadEnd FeedCaptures(TCheckRun& run, const std::vector<std::string>& captures, TReportPrinter& printer) {
     const size_t blocks = run.Program() != nullptr ? run.Program()->Blocks().size() : 0;
@@ -77,7 +38,10 @@ TReadEnd FeedCaptures(TCheckRun& run, const std::vector<std::string>& captures, 
             [&](std::string_view text, size_t number) {
                 run.Line(text, number);
                 if (blocks > 0) {
-                    printer.Progress(run.Counts().Reported, blocks);
+                    const auto clamp = [](size_t n) {
+                        return static_cast<int32_t>(std::min<size_t>(n, INT32_MAX));
+                    };
+                    printer.Progress().Blocks(clamp(run.Counts().Reported), clamp(blocks));
                 }
             },
             [&] { return run.AllReported(); });
@@ -90,29 +54,13 @@ TReadEnd FeedCaptures(TCheckRun& run, const std::vector<std::string>& captures, 
     return TReadEnd::End;
 }
 
-// Writes the report in a machine-readable format to --report FILE, or to standard output when there is no
-// --report. (The text report went out line by line through the printer.)
-void WriteFormattedReport(const TCheckOptions& options, const std::vector<const TCheckRun*>& runs,
-                          TReportPrinter& printer) {
-    if (options.Format == TReportFormat::Text) {
-        return;
-    }
-    if (!options.Report) {
-        WriteReport(options.Format, runs, [&](std::string_view bytes) { printer.Out().Write(bytes); });
-        return;
-    }
-    TOutputFile file(*options.Report);
-    WriteReport(options.Format, runs, [&](std::string_view bytes) { file.Write(bytes); });
-    file.Commit();
-}
-
 int RunSingle(const TCheckOptions& options) {
     std::optional<TCheckProgram> program;
     if (options.Program) {
         program = LoadCheckProgram(*options.Program);
     }
     const bool keepResults = options.Format != TReportFormat::Text && !program;
-    TReportPrinter printer(options);
+    TReportPrinter printer(options.Format, options.Report);
     TCheckRun run(
         program ? &*program : nullptr, [&](const std::string& line) { printer.Print(line); }, keepResults);
     {
@@ -124,7 +72,7 @@ int RunSingle(const TCheckOptions& options) {
     }
     run.End();
     printer.Print(run.Summary());
-    WriteFormattedReport(options, {&run}, printer);
+    printer.WriteFormatted({&run});
     if (options.Rerun) {
         const size_t count = WriteRerunProgram(*options.Program, run, *options.Rerun);
         printer.Print(count == 0
@@ -211,7 +159,7 @@ int RunCampaign(const TCheckOptions& options) {
         programs.push_back({file, JoinPath(folder, file), {}, nullptr});
     }
 
-    TReportPrinter printer(options);
+    TReportPrinter printer(options.Format, options.Report);
     size_t unpaired = 0;
     for (const auto& capture : options.Captures) {
         const auto named = byStem.find(FileStem(capture));
@@ -300,7 +248,7 @@ int RunCampaign(const TCheckOptions& options) {
     for (const auto& run : runs) {
         views.push_back(run.get());
     }
-    WriteFormattedReport(options, views, printer);
+    printer.WriteFormatted(views);
     printer.Commit();
     return failed == 0 && withoutCapture == 0 && unpaired == 0 ? 0 : 1;
 }

@@ -1,0 +1,39 @@
+#include "report_printer.h"
+
+TReportPrinter::TReportPrinter(TReportFormat format, const std::optional<std::string>& report)
+    : format_(format), report_(report), textShown_(format == TReportFormat::Text || report.has_value()) {
+    if (format == TReportFormat::Text && report) {
+        copy_ = std::make_unique<TOutputFile>(*report);
+    }
+}
+
+void TReportPrinter::Print(std::string_view text) {
+    progress_.Finish();
+    if (textShown_) {
+        out_.Write(text);
+    }
+    if (copy_) {
+        copy_->Write(text);
+    }
+}
+
+void TReportPrinter::WriteFormatted(const std::vector<const TCheckRun*>& runs) {
+    if (format_ == TReportFormat::Text) {
+        return;
+    }
+    if (!report_) {
+        WriteReport(format_, runs, [&](std::string_view bytes) { out_.Write(bytes); });
+        return;
+    }
+    TOutputFile file(*report_);
+    WriteReport(format_, runs, [&](std::string_view bytes) { file.Write(bytes); });
+    file.Commit();
+}
+
+void TReportPrinter::Commit() {
+    progress_.Finish();
+    if (copy_) {
+        copy_->Commit();
+    }
+    out_.Commit();
+}

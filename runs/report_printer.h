@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check_report.h"
+#include "output_file.h"
+#include "progress.h"
+
+// Where the reports of check and run go: the text report on standard output, written piece by piece as it
+// grows (so that a failure shows as it is found), with the progress line on standard error blanked first;
+// with --report FILE also the text in FILE (--format text), or the machine-readable report in FILE while the
+// text still goes to standard output; with a --format but no --report, that report on standard output in
+// place of the text.
+class TReportPrinter {
+public:
+    TReportPrinter(TReportFormat format, const std::optional<std::string>& report);
+
+    // A piece of the text report.
+    void Print(std::string_view text);
+    // The progress line on a terminal (nowhere otherwise).
+    TProgressLine& Progress() { return progress_; }
+    // Writes the machine-readable report of `runs` (nothing for --format text).
+    void WriteFormatted(const std::vector<const TCheckRun*>& runs);
+    // Makes the outputs whole: the report file appears, standard output is flushed.
+    void Commit();
+
+private:
+    TReportFormat format_;
+    std::optional<std::string> report_;
+    bool textShown_;
+    TOutputFile out_{"-"};
+    std::unique_ptr<TOutputFile> copy_; // the text report's --report FILE
+    TProgressLine progress_{TProgressLine::TerminalStream(false)};
+};
