@@ -1,9 +1,11 @@
 // Places and the process's surroundings on POSIX systems.
 #include <pwd.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <optional>
@@ -105,6 +107,33 @@ std::string FolderOf(const std::string& path) {
 
 bool IsAbsolutePath(std::string_view path) {
     return path.starts_with('/');
+}
+
+std::string AbsolutePath(const std::string& path) {
+    if (IsAbsolutePath(path)) {
+        return path;
+    }
+    std::string folder(4096, '\0');
+    while (getcwd(folder.data(), folder.size()) == nullptr) {
+        if (errno != ERANGE) {
+            return path;
+        }
+        folder.resize(folder.size() * 2);
+    }
+    folder.resize(folder.find('\0'));
+    if (path == "." || path.empty()) {
+        return folder;
+    }
+    return JoinPath(folder, path.starts_with("./") ? path.substr(2) : path);
+}
+
+unsigned ProcessorCount() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) {
+        return static_cast<unsigned>(CPU_COUNT(&set));
+    }
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? static_cast<unsigned>(online) : 1;
 }
 
 void PrepareStandardStreams() {

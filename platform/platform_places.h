@@ -29,6 +29,13 @@ std::string FolderOf(const std::string& path);
 // Whether `path` is absolute: "/..." on POSIX; "C:\...", "C:/..." or "\\server\..." on Windows.
 bool IsAbsolutePath(std::string_view path);
 
+// `path` made absolute against the current folder ("camp/a.bas" gives "/home/me/camp/a.bas"; on Windows also
+// "C:a.bas" and "\\a.bas" are completed); an absolute path as it is.
+std::string AbsolutePath(const std::string& path);
+
+// The number of processors this program can run on at once (at least 1).
+unsigned ProcessorCount();
+
 // Sets the standard streams up for a program that writes exact bytes: binary mode on Windows (no CR added,
 // no Ctrl-Z), and on POSIX a closed pipe is reported as a write error rather than ending the process. Also
 // does PrepareFileWrites.

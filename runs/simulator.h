@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The device simulator the runner uses: gpsim, driven headless. The runner writes a script on the
+// simulator's standard input that sets the clock, attaches a serial receiver (gpsim's USART module) to the
+// device's transmit pin, runs the program for a number of instruction cycles (the budget, in device time) and
+// quits. The receiver prints every byte it decodes from the pin as "<3C>"; everything else the simulator
+// prints is its own talk. Its exit status says nothing (it is 0 after any error), so what it printed decides.
+
+enum class TDeviceFamily { StandardCore, EnhancedCore, Pic18 };
+
+// A device that the simulator models with a serial port, and the pin that port transmits on.
+struct TSimulatedDevice {
+    std::string_view Name; // "16F877"
+    TDeviceFamily Family;
+    std::string_view TxPin; // the simulator's name of the pin, "portc6"
+};
+
+// Every modelled device, family by family.
+std::span<const TSimulatedDevice> SimulatedDevices();
+
+// The modelled device of that name, in any case, with or without a leading "PIC" or "P" ("pic16f877",
+// "P16F877"); null when the simulator models none by that name.
+const TSimulatedDevice* FindSimulatedDevice(std::string_view name);
+
+// The family that a device's name tells (12F/16F with four digits after "F1": enhanced; 18F: 18F; other
+// 12F/16F: standard); false when the name tells none.
+bool FamilyOfName(std::string_view name, TDeviceFamily& family);
+
+// The words for a device the simulator does not model: "the simulator does not model the 16F1939; modelled
+// enhanced 14-bit core devices: 12F1822 12F1840 ... (--device picks one)".
+std::string UnmodelledDeviceMessage(std::string_view name);
+
+// The simulator's program name and the arguments it runs a device's program with (the script comes on its
+// standard input).
+std::vector<std::string> SimulatorArguments(const TSimulatedDevice& device, const std::string& hexPath);
+
+// The script: clock, receiver at `baud` on the transmit pin, `cycles` instruction cycles, quit.
+std::string SimulatorScript(const TSimulatedDevice& device, uint32_t clockHz, uint32_t baud, uint64_t cycles);
+
+// The instruction cycles in `seconds` of device time at `clockHz` (four clock periods each, on every family).
+uint64_t CyclesIn(double seconds, uint32_t clockHz);
+
+// Reads the simulator's console as it arrives, in pieces of any size: the bytes the receiver decoded, and the
+// rest (its own talk), of which it keeps the first lines for a message.
+class TSimulatorConsole {
+public:
+    // Appends the decoded bytes of `piece` to `bytes`.
+    void Feed(std::string_view piece, std::string& bytes);
+    // Whether the simulator said that it ran the program ("running...").
+    bool Ran() const { return ran_; }
+    // The first line of its talk that reports a failure (an unknown processor, a file it could not open, a
+    // script error), or "" when none does.
+    std::string FirstError() const;
+
+private:
+    void TalkLine(std::string_view line);
+
+    std::string pending_; // the start of a "<XX>" or of a line of talk, split across pieces
+    std::string line_;
+    std::vector<std::string> errors_;
+    bool ran_ = false;
+};
