@@ -13,6 +13,7 @@
 #include "output_file.h"
 #include "platform_interrupt.h"
 #include "platform_places.h"
+#include "run_command.h"
 
 namespace {
 
@@ -37,6 +38,12 @@ int main(int argc, char** argv) {
     try {
         if (!args.empty() && args.front() == "check") {
             return RunCheckCommand({args.begin() + 1, args.end()});
+        }
+        if (!args.empty() && args.front() == "run") {
+            return RunRunCommand({args.begin() + 1, args.end()});
+        }
+        if (!args.empty() && args.front() == "expect") {
+            return RunExpectCommand({args.begin() + 1, args.end()});
         }
         const TCliOptions options = ParseCliOptions(args);
         if (options.Help) {

@@ -110,8 +110,13 @@ std::string CaptureWhere(const TCheckRun& run, uint32_t capture, size_t line) {
     return run.Captures()[capture] + ":" + std::to_string(line);
 }
 
-// Calls `visit` for every test of the run, in order.
+// Calls `visit` for every test of the run, in order. A run that could not happen is one test, in error.
 template <typename TVisit> void ForEachTest(const TCheckRun& run, TVisit visit) {
+    if (!run.Error().empty()) {
+        const std::string name = run.Program() != nullptr ? run.Program()->Name() : "";
+        visit(TTest{run.Error(), name, "error", run.Error(), ""});
+        return;
+    }
     if (const TCheckProgram* program = run.Program()) {
         const auto& blocks = program->Blocks();
         for (size_t i = 0; i < blocks.size(); ++i) {
@@ -163,13 +168,15 @@ std::string RunName(const TCheckRun& run) {
 struct TTotals {
     size_t Tests = 0;
     size_t Failures = 0;
+    size_t Errors = 0;
 };
 
 TTotals CountTests(const TCheckRun& run) {
     TTotals totals;
     ForEachTest(run, [&](const TTest& test) {
         ++totals.Tests;
-        totals.Failures += test.Status == "passed" ? 0 : 1;
+        totals.Failures += test.Status == "passed" || test.Status == "error" ? 0 : 1;
+        totals.Errors += test.Status == "error" ? 1 : 0;
     });
     return totals;
 }
@@ -247,14 +254,17 @@ void WriteJunitReport(const std::vector<const TCheckRun*>& runs, const TReportSi
         const TTotals totals = CountTests(*run);
         all.Tests += totals.Tests;
         all.Failures += totals.Failures;
+        all.Errors += totals.Errors;
     }
     out("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"comparison-gen check\" tests=\"" +
-        std::to_string(all.Tests) + "\" failures=\"" + std::to_string(all.Failures) + "\" errors=\"0\">\n");
+        std::to_string(all.Tests) + "\" failures=\"" + std::to_string(all.Failures) + "\" errors=\"" +
+        std::to_string(all.Errors) + "\">\n");
     for (const TCheckRun* run : runs) {
         const TTotals totals = CountTests(*run);
         const std::string suite = XmlText(RunName(*run));
         out("  <testsuite name=\"" + suite + "\" tests=\"" + std::to_string(totals.Tests) + "\" failures=\"" +
-            std::to_string(totals.Failures) + "\" errors=\"0\" skipped=\"0\">\n");
+            std::to_string(totals.Failures) + "\" errors=\"" + std::to_string(totals.Errors) +
+            "\" skipped=\"0\">\n");
         ForEachTest(*run, [&](const TTest& test) {
             std::string element = "    <testcase classname=\"" + suite + "\" name=\"" + XmlText(test.Name) +
                                   "\" file=\"" + XmlText(test.Where) + "\"";
@@ -265,9 +275,10 @@ void WriteJunitReport(const std::vector<const TCheckRun*>& runs, const TReportSi
                 if (!test.Capture.empty()) {
                     detail += "\nreported at " + test.Capture;
                 }
-                element += ">\n      <failure type=\"" + XmlText(test.Status) + "\" message=\"" +
+                const std::string kind = test.Status == "error" ? "error" : "failure";
+                element += ">\n      <" + kind + " type=\"" + XmlText(test.Status) + "\" message=\"" +
                            XmlText(test.Message.substr(0, test.Message.find('\n'))) + "\">" +
-                           XmlText(detail) + "</failure>\n    </testcase>\n";
+                           XmlText(detail) + "</" + kind + ">\n    </testcase>\n";
             }
             out(element);
         });
@@ -300,7 +311,11 @@ void WriteJsonReport(const std::vector<const TCheckRun*>& runs, const TReportSin
         for (size_t i = 0; i < run->Captures().size(); ++i) {
             head += (i == 0 ? "" : ", ") + JsonString(run->Captures()[i]);
         }
-        head += "],\n      \"comparisons\": " + std::to_string(counts.Results) +
+        head += "],\n";
+        if (!run->Error().empty()) {
+            head += "      \"error\": " + JsonString(run->Error()) + ",\n";
+        }
+        head += "      \"comparisons\": " + std::to_string(counts.Results) +
                 ", \"passed\": " + std::to_string(counts.Results - counts.Failed) +
                 ", \"failed\": " + std::to_string(counts.Failed) +
                 ", \"skippedLines\": " + std::to_string(counts.Skipped) +

@@ -22,6 +22,31 @@ std::string ProgressText(size_t programsDone, size_t programsTotal, std::string_
     return text;
 }
 
+namespace {
+
+std::string Duration(std::chrono::seconds duration) {
+    const auto seconds = duration.count();
+    const auto minutes = seconds / 60;
+    std::string text = minutes >= 60 ? std::to_string(minutes / 60) + ":" : "";
+    const auto twoDigits = [](long long n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+    text += minutes >= 60 ? twoDigits(minutes % 60) : std::to_string(minutes);
+    return text + ":" + twoDigits(seconds % 60);
+}
+
+} // namespace
+
+std::string RunsProgressText(size_t done, size_t total, size_t failed, std::chrono::seconds taken) {
+    std::string text = "comparison-gen run: " + std::to_string(done) + " of " + std::to_string(total) +
+                       (total == 1 ? " program, " : " programs, ") + std::to_string(failed) +
+                       " not passed, " + Duration(taken) + " taken";
+    if (done > 0 && done < total) {
+        const auto left = std::chrono::seconds(taken.count() * static_cast<long long>(total - done) /
+                                               static_cast<long long>(done));
+        text += ", about " + Duration(left) + " left";
+    }
+    return text;
+}
+
 TProgressLine::TProgressLine(std::FILE* out, TClock clock)
     : out_(out), clock_(std::move(clock)), start_(clock_()) {}
 
@@ -40,6 +65,13 @@ void TProgressLine::Program(size_t done, size_t total, std::string_view name) {
 void TProgressLine::Blocks(int32_t count, int32_t limit) {
     blockCount_ = count;
     blockLimit_ = limit;
+    Update();
+}
+
+void TProgressLine::Runs(size_t done, size_t total, size_t failed) {
+    runsDone_ = done;
+    runsTotal_ = total;
+    runsFailed_ = failed;
     Update();
 }
 
@@ -62,6 +94,10 @@ void TProgressLine::Update() {
 }
 
 std::string TProgressLine::Text() const {
+    if (runsTotal_ > 0) {
+        return RunsProgressText(runsDone_, runsTotal_, runsFailed_,
+                                std::chrono::duration_cast<std::chrono::seconds>(clock_() - start_));
+    }
     return ProgressText(programsDone_, programsTotal_, programName_, blockCount_, blockLimit_);
 }
 

@@ -9,9 +9,11 @@
 #include <string_view>
 
 // The progress line that comparison-gen keeps on a terminal during long work: blocks written against the
-// block limit for a run, and programs done against the total for a campaign. Nothing shows during the first
-// second, so quick runs print nothing extra; after that the line is rewritten in place (carriage return) a
-// few times a second, and Finish blanks it out so the messages that follow start on a clean line.
+// block limit for a run, programs done against the total for a campaign, and for an unattended run of
+// programs the programs finished, the failures so far, the time taken and an estimate of the time left.
+// Nothing shows during the first second, so quick runs print nothing extra; after that the line is rewritten
+// in place (carriage return) a few times a second, and Finish blanks it out so the messages that follow start
+// on a clean line.
 //
 // The host reports blocks only every BlockInterval blocks, so a run pays one comparison per block and one
 // look at the clock per few thousand.
@@ -35,6 +37,10 @@ public:
     // The current run has written `count` blocks; its block limit is `limit`.
     void Blocks(int32_t count, int32_t limit);
 
+    // A run of programs has finished `done` of `total`, `failed` of them without passing. The time taken and
+    // left are worked out from the clock.
+    void Runs(size_t done, size_t total, size_t failed);
+
     // Blanks the line out if it was shown; the line stays blank until the next report.
     void Finish();
 
@@ -57,9 +63,16 @@ private:
     std::string programName_;
     int32_t blockCount_ = -1; // -1: no block reported since the last program began
     int32_t blockLimit_ = 0;
+    size_t runsTotal_ = 0; // 0: no run of programs
+    size_t runsDone_ = 0;
+    size_t runsFailed_ = 0;
 };
 
 // The line's text (without the carriage return) for a run or a campaign, as TProgressLine shows it.
 // `programsTotal` 0 means a single run; `blockCount` -1 means no block count known yet.
 std::string ProgressText(size_t programsDone, size_t programsTotal, std::string_view programName,
                          int32_t blockCount, int32_t blockLimit);
+
+// The line's text for a run of programs: "comparison-gen run: 812 of 1572 programs, 2 not passed, 6:12
+// taken, about 5:40 left" (no estimate before the first program has finished).
+std::string RunsProgressText(size_t done, size_t total, size_t failed, std::chrono::seconds taken);

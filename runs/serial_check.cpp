@@ -485,7 +485,7 @@ size_t TCheckRun::Missing() const {
 }
 
 int TCheckRun::ExitCode() const {
-    return counts_.Failed == 0 && Missing() == 0 && counts_.OutOfPlace == 0 ? 0 : 1;
+    return counts_.Failed == 0 && Missing() == 0 && counts_.OutOfPlace == 0 && error_.empty() ? 0 : 1;
 }
 
 std::string TCheckRun::Summary() const {

@@ -178,7 +178,12 @@ public:
     // The first result line that carried a prefix, cut to 40 bytes ("" when none did).
     const std::string& FirstPrefix() const { return firstPrefix_; }
 
-    // 0 all passed (and every block reported, nothing out of place); 1 otherwise.
+    // The run could not happen as a whole (its program was not compiled, or could not be run on the device):
+    // the machine-readable reports show this one error in place of its blocks.
+    void SetError(std::string error) { error_ = std::move(error); }
+    const std::string& Error() const { return error_; }
+
+    // 0 all passed (and every block reported, nothing out of place, no error); 1 otherwise.
     int ExitCode() const;
     // "N comparisons: P passed, F failed", the skipped and prefixed lines, and with a program its counts.
     std::string Summary() const;
@@ -199,6 +204,7 @@ private:
     std::vector<TResultRecord> results_;
     std::vector<std::string> notes_;
     std::string firstPrefix_;
+    std::string error_;
     TCheckCounts counts_;
     size_t cursor_ = 0; // the next block expected to report
     bool ended_ = false;

@@ -36,8 +36,7 @@ bool FamilyOfName(std::string_view name, TDeviceFamily& family);
 // enhanced 14-bit core devices: 12F1822 12F1840 ... (--device picks one)".
 std::string UnmodelledDeviceMessage(std::string_view name);
 
-// The simulator's program name and the arguments it runs a device's program with (the script comes on its
-// standard input).
+// The arguments the simulator runs a device's program with (the script comes on its standard input).
 std::vector<std::string> SimulatorArguments(const TSimulatedDevice& device, const std::string& hexPath);
 
 // The script: clock, receiver at `baud` on the transmit pin, `cycles` instruction cycles, quit.
@@ -54,6 +53,8 @@ public:
     void Feed(std::string_view piece, std::string& bytes);
     // Whether the simulator said that it ran the program ("running...").
     bool Ran() const { return ran_; }
+    // Whether it said that it stopped at the end of its budget of cycles ("cycle break").
+    bool BudgetRanOut() const { return budgetRanOut_; }
     // The first line of its talk that reports a failure (an unknown processor, a file it could not open, a
     // script error), or "" when none does.
     std::string FirstError() const;
@@ -65,4 +66,5 @@ private:
     std::string line_;
     std::vector<std::string> errors_;
     bool ran_ = false;
+    bool budgetRanOut_ = false;
 };

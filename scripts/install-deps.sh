@@ -1,20 +1,21 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need, when any is missing.
 # Usage: scripts/install-deps.sh [build|test|bench|windows]   (default: build)
-#   build    the Linux build: compiler, CMake, Qt, fonts
+#   build    the Linux build: compiler, CMake, Qt, fonts; the simulator that comparison-gen run drives
 #   windows  the Windows build: the mingw-w64 cross compiler, and Wine to run what it makes
 #   test     both builds and everything the tests drive: GoogleTest, Xvfb, xdotool, xclip, the package tools
-#            (lintian, man)
+#            (lintian, man), the simulator, the assembler of the stand-in compiler and socat for pseudo-terminals
 #   bench    the benchmarks' libraries and tools
 set -euo pipefail
 
 what=${1:-build}
 linux=(cmake g++ make qt6-base-dev fonts-liberation)
 windows=(cmake make g++-mingw-w64-x86-64-posix wine wine64 googletest)
+runner=(gpsim gputils socat)
 case "$what" in
-  build)   packages=("${linux[@]}") ;;
+  build)   packages=("${linux[@]}" gpsim) ;;
   windows) packages=("${windows[@]}") ;;
-  test)    packages=("${linux[@]}" "${windows[@]}" libgtest-dev dpkg-dev file xvfb xauth xdotool xclip
+  test)    packages=("${linux[@]}" "${windows[@]}" "${runner[@]}" libgtest-dev dpkg-dev file xvfb xauth xdotool xclip
                      imagemagick x11-utils openbox unzip lintian man-db
                      libxml2-utils perl python3) ;;
   bench)   packages=("${linux[@]}" "${windows[@]}" libbenchmark-dev hyperfine xvfb xauth xdotool openbox) ;;

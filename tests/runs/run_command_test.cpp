@@ -1,0 +1,544 @@
+// comparison-gen run and expect as processes, with the stand-in compiler (tests/runs/standin_compiler.cpp: no
+// compiler of the BASIC dialects exists here), the simulator (gpsim) and a stand-in device behind a pair of
+// linked pseudo-terminals (socat). POSIX only: the Windows build's runner is tried under Wine by
+// run_under_wine_test.sh.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "child_process.h"
+#include "temp_folder.h"
+
+namespace {
+
+const std::string Generator = COMPARISON_GEN;
+const std::string Standin = STANDIN_COMPILER;
+const std::string FakeDevice = FAKE_DEVICE;
+
+// The stand-in compiler's command line, with its fault options.
+std::string CompileCommand(const std::string& faults = "") {
+    return "'" + Standin + "' " + faults + (faults.empty() ? "" : " ") + "{program} {hex}";
+}
+
+TProcessResult Gen(const std::vector<std::string>& args) {
+    return RunProcess(Generator, args);
+}
+
+// Writes a generated program (or its parts) with comparison-gen.
+void Generate(const std::vector<std::string>& args) {
+    const TProcessResult result = Gen(args);
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+}
+
+// The blocks of a program, each from the line after the separator before it through its own separator.
+std::vector<std::string> ProgramBlocks(const std::string& text) {
+    std::vector<std::string> blocks;
+    const std::string separator = "'-----------------\r\n";
+    const size_t main = text.find("Main:\r\n");
+    size_t start = main + 7;
+    for (size_t end; (end = text.find(separator, start)) != std::string::npos;
+         start = end + separator.size()) {
+        blocks.push_back(text.substr(start, end + separator.size() - start));
+    }
+    return blocks;
+}
+
+// The boundary program of sbyte < byte for a standard 14-bit core device: 64 blocks over sbyte {-128, -127,
+// -1, 0, 1, 16, 126, 127} x byte {0, 1, 16, 127, 128, 129, 254, 255}.
+std::string WriteSbyteLtByte(const TTempFolder& folder, const std::string& name = "p.bas") {
+    const std::string path = folder / name;
+    Generate({"--set", "Vesmar=1", "--set", "Core14=1", "--values", "boundaries", "--set", "Var1Type=sbyte",
+              "--set", "Var2Type=byte", "--set", "ComparisonType=<", "-o", path});
+    return path;
+}
+
+struct TFamilyCase {
+    const char* Name;
+    std::vector<std::string> Settings;
+    std::vector<std::string> RunOptions;
+    std::string CompileOptions;
+    const char* Blocks;
+};
+
+void PrintTo(const TFamilyCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+const TFamilyCase FamilyCases[] = {
+    {"StandardCore16F877",
+     {"--set", "Vesmar=1", "--set", "Core14=1", "--set", "Var1Type=sword", "--set", "Var2Type=word", "--set",
+      "ComparisonType=>="},
+     {},
+     "",
+     "100 blocks"},
+    {"EighteenF452",
+     {"--set", "Vesmar=1", "--set", "Core16=1", "--set", "Var1Type=float", "--set", "Var2Type=sdword",
+      "--set", "ComparisonType=<>"},
+     {},
+     "",
+     "100 blocks"},
+    // The enhanced core's header names the 16F1939, which the simulator does not model: a relative is run.
+    {"EnhancedCoreOnARelative",
+     {"--set", "Vesmar=1", "--set", "Core14e=1", "--set", "Var1Type=sdword", "--set", "Var2Type=dword",
+      "--set", "ComparisonType=<="},
+     {"--device", "16F1788"},
+     "--device {device}",
+     "100 blocks"},
+    // A Halvern program declares no device, clock or rate.
+    {"HalvernGivenEverything",
+     {"--set", "Halvern=1", "--set", "Var1Type=byte", "--set", "Var2Type=sbyte", "--set", "ComparisonType=="},
+     {"--device", "18F4520", "--clock", "20000000", "--baud", "19200"},
+     "--device {device} --clock 20000000 --baud 19200",
+     "64 blocks"},
+};
+
+class RunFamilyTest : public testing::TestWithParam<TFamilyCase> {};
+
+TEST_P(RunFamilyTest, ACorrectCompilersProgramPassesOnTheSimulator) {
+    const TTempFolder folder;
+    std::vector<std::string> generate = GetParam().Settings;
+    for (const std::string option : {"--values", "boundaries", "--max-blocks", "100", "-o"}) {
+        generate.push_back(option);
+    }
+    generate.push_back(folder / "f.bas");
+    Generate(generate);
+    const std::string program =
+        std::filesystem::exists(folder / "f-1.bas") ? folder / "f-1.bas" : folder / "f.bas";
+    std::vector<std::string> run = {"run", program, "--simulate", "--compile",
+                                    CompileCommand(GetParam().CompileOptions)};
+    run.insert(run.end(), GetParam().RunOptions.begin(), GetParam().RunOptions.end());
+    const TProcessResult result = Gen(run);
+    EXPECT_EQ(result.ExitCode, 0) << result.Out << result.Err;
+    EXPECT_NE(result.Out.find(program + ": " + GetParam().Blocks + ": "), std::string::npos) << result.Out;
+    EXPECT_NE(
+        result.Out.find(" passed, 0 failed, 0 did not report\n1 program: 1 passed, 0 failed, 0 not compiled, "
+                        "0 not run\n"),
+        std::string::npos)
+        << result.Out;
+    EXPECT_FALSE(
+        std::filesystem::exists(folder / (std::filesystem::path(program).stem().string() + ".capture.log")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RunFamilyTest, testing::ValuesIn(FamilyCases),
+                         [](const auto& info) { return info.param.Name; });
+
+TEST(Run, FindsEveryFaultAtExactlyItsBlocksAndTheRerunHoldsExactlyThem) {
+    const TTempFolder folder;
+    const std::string program = WriteSbyteLtByte(folder);
+    const TProcessResult result =
+        Gen({"run", program, "--simulate", "--rerun-dir", folder / "again", "--compile",
+             CompileCommand("--wrong-branch 2,17 --garble 30 --hang-after 50")});
+    EXPECT_EQ(result.ExitCode, 1) << result.Err;
+    // Block n compares sbyte value (n - 1) / 8 with byte value (n - 1) % 8 of their boundary sets; its If
+    // stands on line 32 + 8 (n - 1). Block 2 is -128 < 1, block 17 is -1 < 0, block 30 is 0 < 129.
+    EXPECT_EQ(result.Out,
+              program + ":40: block 2: failed: -128 < 1\n" + program + ":160: block 17: failed: -1 < 0\n" +
+                  program + ":264: block 30: did not report: 0 < 129\n" + program +
+                  ":432: blocks 51-64: did not report: 126 < 16 and 13 more\n" + program +
+                  ": 64 blocks: 47 passed, 2 failed, 15 did not report (its budget of 3.7 s of device "
+                  "time ran out)\n"
+                  "1 program: 0 passed, 1 failed, 0 not compiled, 0 not run\n"
+                  "49 comparisons: 47 passed, 2 failed; 15 blocks did not report, 0 results out of "
+                  "place\n"
+                  "1 program to run again written to " +
+                  folder / "again" + "\n");
+    const std::vector<std::string> blocks = ProgramBlocks(ReadFileBytes(program));
+    const std::string rerun = ReadFileBytes(folder / "again/p.bas");
+    std::vector<std::string> expected;
+    for (const size_t number : {2, 17, 30, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64}) {
+        expected.push_back(blocks[number - 1]);
+    }
+    EXPECT_EQ(ProgramBlocks(rerun), expected);
+    EXPECT_EQ(rerun.substr(0, rerun.find("Main:")), ReadFileBytes(program).substr(0, rerun.find("Main:")));
+    // What the device sent is kept beside the program, with the garbled line where the report says.
+    const std::string capture = ReadFileBytes(folder / "p.capture.log");
+    EXPECT_NE(capture.find("0\xFF< 129 Yes\r"), std::string::npos);
+    EXPECT_NE(capture.find("-1 >= 0 No ********\r"), std::string::npos);
+}
+
+TEST(Run, AFailedCompileIsAnErrorWhileTheRunGoesOn) {
+    const TTempFolder folder;
+    const std::string good = WriteSbyteLtByte(folder, "good.bas");
+    const std::string bad = WriteSbyteLtByte(folder, "bad.bas");
+    WriteFileBytes(folder / "bad.hex", "an old hex, which must not be taken for the compiler's work");
+    const std::string compile = "case {program} in *bad.bas) '" + Standin + "' --fail {program} {hex};; *) " +
+                                CompileCommand() + ";; esac";
+    const TProcessResult result = Gen({"run", bad, good, "--simulate", "--jobs", "1", "--compile", compile,
+                                       "--format", "junit", "--report", folder / "run.xml"});
+    EXPECT_EQ(result.ExitCode, 1) << result.Err;
+    const std::string log = folder / "bad.compile.log";
+    EXPECT_EQ(result.Out,
+              bad + ": not compiled: the compile command ended with exit status 1 (its output: " + log +
+                  ")\n" + good +
+                  ": 64 blocks: 64 passed, 0 failed, 0 did not report\n"
+                  "2 programs: 1 passed, 0 failed, 1 not compiled, 0 not run\n"
+                  "64 comparisons: 64 passed, 0 failed; 0 blocks did not report, 0 results out of "
+                  "place\n");
+    EXPECT_EQ(ReadFileBytes(log),
+              "standin-compiler: error: " + bad + ": the stand-in compiler was asked to fail\n");
+    EXPECT_FALSE(std::filesystem::exists(folder / "bad.hex"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "good.compile.log"))
+        << "a compile that worked keeps no log";
+    const std::string junit = ReadFileBytes(folder / "run.xml");
+    EXPECT_NE(
+        junit.find("<testsuites name=\"comparison-gen check\" tests=\"65\" failures=\"0\" errors=\"1\">"),
+        std::string::npos)
+        << junit;
+    EXPECT_NE(
+        junit.find("<error type=\"error\" message=\"not compiled: the compile command ended with exit status "
+                   "1"),
+        std::string::npos)
+        << junit;
+    EXPECT_EQ(RunProcess("/usr/bin/xmllint", {"--noout", folder / "run.xml"}).ExitCode, 0);
+}
+
+TEST(Run, WithoutACompileCommandTheHexBesideTheProgramRuns) {
+    const TTempFolder folder;
+    const std::string program = WriteSbyteLtByte(folder);
+    const TProcessResult missing = Gen({"run", program, "--simulate"});
+    EXPECT_EQ(missing.ExitCode, 1);
+    EXPECT_NE(missing.Out.find(program + ": not run: there is no " + folder / "p.hex" +
+                               " (give --compile COMMAND to make it)\n"),
+              std::string::npos)
+        << missing.Out;
+    ASSERT_EQ(RunProcess(Standin, {program, folder / "p.hex"}).ExitCode, 0);
+    const TProcessResult ran = Gen({"run", program, "--simulate"});
+    EXPECT_EQ(ran.ExitCode, 0) << ran.Out << ran.Err;
+}
+
+// The placeholders are quoted for the shell: a folder named to break a command line is passed as it is.
+TEST(Run, NoFileNameChangesWhatTheCommandDoes) {
+    const TTempFolder folder;
+    const std::string awkward = folder / "it's $(touch pwned); a `b` & c";
+    std::filesystem::create_directory(awkward);
+    const std::string program = WriteSbyteLtByte(folder, "it's $(touch pwned); a `b` & c/p.bas");
+    const std::string compile =
+        "printf '%s\\n' {program} {hex} {device} > '" + folder / "seen" + "'; " + CompileCommand();
+    const TProcessResult result = Gen({"run", program, "--simulate", "--compile", compile});
+    EXPECT_EQ(result.ExitCode, 0) << result.Out << result.Err;
+    EXPECT_EQ(ReadFileBytes(folder / "seen"), program + "\n" + awkward + "/p.hex\n16F877\n");
+    EXPECT_FALSE(std::filesystem::exists(folder / "pwned"));
+    EXPECT_FALSE(std::filesystem::exists(awkward + "/pwned"));
+}
+
+TEST(Run, JobsAndShardsRunACampaignBetweenThem) {
+    const TTempFolder folder;
+    const std::string campaign = folder / "camp";
+    Generate({"--matrix", campaign, "--kinds", "byte,sbyte", "--ops", "lt,ge", "--values", "boundaries",
+              "--max-blocks", "100", "--set", "Vesmar=1", "--set", "Core14=1"});
+    const TProcessResult all =
+        Gen({"run", "--campaign", campaign, "--simulate", "--jobs", "2", "--compile", CompileCommand()});
+    EXPECT_EQ(all.ExitCode, 0) << all.Out << all.Err;
+    EXPECT_NE(all.Out.find("8 programs: 8 passed, 0 failed, 0 not compiled, 0 not run\n"
+                           "512 comparisons: 512 passed, 0 failed;"),
+              std::string::npos)
+        << all.Out;
+
+    // Three machines of a CI matrix, each with its own report: every program once between them.
+    std::multiset<std::string> suites;
+    for (const char* shard : {"1/3", "2/3", "3/3"}) {
+        const std::string report = folder / ("shard" + std::string(1, shard[0]) + ".xml");
+        const TProcessResult part = Gen({"run", "--campaign", campaign, "--simulate", "--shard", shard,
+                                         "--format", "junit", "--report", report});
+        EXPECT_EQ(part.ExitCode, 0) << part.Out << part.Err;
+        const std::string xml = ReadFileBytes(report);
+        const std::string open = "<testsuite name=\"";
+        for (size_t at = xml.find(open); at != std::string::npos; at = xml.find(open, at + 1)) {
+            const size_t start = at + open.size();
+            suites.insert(xml.substr(start, xml.find('"', start) - start));
+        }
+    }
+    std::multiset<std::string> expected;
+    for (const char* name : {"byte_lt_byte", "byte_ge_byte", "byte_lt_sbyte", "byte_ge_sbyte",
+                             "sbyte_lt_byte", "sbyte_ge_byte", "sbyte_lt_sbyte", "sbyte_ge_sbyte"}) {
+        expected.insert(campaign + "/" + name + ".bas");
+    }
+    EXPECT_EQ(suites, expected);
+}
+
+// The upload runner against a device behind a pair of linked pseudo-terminals: the runner reads one end, the
+// stand-in device that the upload command starts writes the other.
+class TLinkedPorts {
+public:
+    explicit TLinkedPorts(const TTempFolder& folder)
+        : runnerSide_(folder / "port"), deviceSide_(folder / "device") {
+        pid_ = fork();
+        if (pid_ == 0) {
+            const std::string a = "pty,raw,echo=0,link=" + runnerSide_;
+            const std::string b = "pty,raw,echo=0,ignoreeof,link=" + deviceSide_;
+            execlp("socat", "socat", a.c_str(), b.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        for (int i = 0;
+             i < 100 && !(std::filesystem::exists(runnerSide_) && std::filesystem::exists(deviceSide_));
+             ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    ~TLinkedPorts() { HangUp(); }
+    void HangUp() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+    }
+    const std::string& RunnerSide() const { return runnerSide_; }
+    const std::string& DeviceSide() const { return deviceSide_; }
+    pid_t Pid() const { return pid_; }
+
+private:
+    std::string runnerSide_;
+    std::string deviceSide_;
+    pid_t pid_ = -1;
+};
+
+TEST(RunOnADevice, ChecksWhatTheDeviceSendsAfterItIsProgrammed) {
+    const TTempFolder folder;
+    TLinkedPorts ports(folder);
+    ASSERT_TRUE(std::filesystem::exists(ports.RunnerSide())) << "socat did not start";
+    const std::string first = WriteSbyteLtByte(folder, "first.bas");
+    const std::string second = WriteSbyteLtByte(folder, "second.bas");
+    const std::string compile = "case {program} in *second.bas) " + CompileCommand("--wrong-branch 9") +
+                                ";; *) " + CompileCommand() + ";; esac";
+    const TProcessResult result =
+        Gen({"run", first, second, "--compile", compile, "--upload",
+             "'" + FakeDevice + "' {hex} '" + ports.DeviceSide() + "'", "--port", ports.RunnerSide()});
+    EXPECT_EQ(result.ExitCode, 1) << result.Err;
+    EXPECT_EQ(result.Out,
+              first + ": 64 blocks: 64 passed, 0 failed, 0 did not report\n" + second +
+                  ":96: block 9: failed: -127 < 0\n" + second +
+                  ": 64 blocks: 63 passed, 1 failed, 0 did not report\n"
+                  "2 programs: 1 passed, 1 failed, 0 not compiled, 0 not run\n"
+                  "128 comparisons: 127 passed, 1 failed; 0 blocks did not report, 0 results out of "
+                  "place\n");
+    EXPECT_FALSE(std::filesystem::exists(folder / "first.upload.log"));
+}
+
+TEST(RunOnADevice, APortThatHangsUpEndsTheProgramWithWhatWasRead) {
+    const TTempFolder folder;
+    TLinkedPorts ports(folder);
+    const std::string program = WriteSbyteLtByte(folder);
+    // The device sends 20 results, then its line goes away.
+    const std::string upload = "'" + FakeDevice + "' {hex} '" + ports.DeviceSide() + "'; (sleep 1; kill " +
+                               std::to_string(ports.Pid()) + ") &";
+    const auto start = std::chrono::steady_clock::now();
+    const TProcessResult result = Gen({"run", program, "--compile", CompileCommand("--hang-after 20"),
+                                       "--upload", upload, "--port", ports.RunnerSide(), "--timeout", "60"});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << "the hang-up ended it";
+    EXPECT_EQ(result.ExitCode, 1) << result.Err;
+    EXPECT_NE(
+        result.Out.find(program + ": 64 blocks: 20 passed, 0 failed, 44 did not report (the port hung up)\n"),
+        std::string::npos)
+        << result.Out;
+}
+
+TEST(RunOnADevice, AHangGivesMissingBlocksWhenItsTimeRunsOut) {
+    const TTempFolder folder;
+    TLinkedPorts ports(folder);
+    const std::string program = WriteSbyteLtByte(folder);
+    const TProcessResult result = Gen({"run", program, "--compile", CompileCommand("--hang-after 60"),
+                                       "--upload", "'" + FakeDevice + "' {hex} '" + ports.DeviceSide() + "'",
+                                       "--port", ports.RunnerSide(), "--timeout", "2"});
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_NE(
+        result.Out.find(program + ":512: blocks 61-64: did not report: 127 < 128 and 3 more\n" + program +
+                        ": 64 blocks: 60 passed, 0 failed, 4 did not report (its budget of 2.0 s ran out)\n"),
+        std::string::npos)
+        << result.Out;
+}
+
+TEST(RunOnADevice, AProgrammerThatFailsLeavesTheProgramNotRunAndItsLog) {
+    const TTempFolder folder;
+    TLinkedPorts ports(folder);
+    const std::string program = WriteSbyteLtByte(folder);
+    const TProcessResult result = Gen({"run", program, "--compile", CompileCommand(), "--upload",
+                                       "'" + FakeDevice + "' --fail {hex} '" + ports.DeviceSide() + "'",
+                                       "--port", ports.RunnerSide(), "--format", "tap"});
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_NE(
+        result.Out.find("not ok 1 - " + program + ": not run: the upload command ended with exit status 3"),
+        std::string::npos)
+        << result.Out;
+    EXPECT_EQ(ReadFileBytes(folder / "p.upload.log"), "fake-device: no device answers on the programmer\n");
+}
+
+TEST(Run, CtrlCEndsTheChildrenAtOnceAndReportsWhatRan) {
+    const TTempFolder folder;
+    const std::string first = WriteSbyteLtByte(folder, "first.bas");
+    const std::string second = WriteSbyteLtByte(folder, "second.bas");
+    const std::string third = WriteSbyteLtByte(folder, "third.bas");
+    // The first program compiles at once; the second's compiler takes a minute unless it is ended.
+    const std::string marker = "61.437";
+    const std::string compile =
+        "case {program} in *first.bas) " + CompileCommand() + ";; *) sleep " + marker + ";; esac";
+    const std::string script =
+        "'" + Generator + "' run '" + first + "' '" + second + "' '" + third +
+        "' --simulate --jobs 1 --format json --report '" + folder / "r.json" +
+        "' --compile \"$1\" & pid=$!; "
+        "while [ ! -e '" +
+        folder / "first.hex" +
+        "' ]; do sleep 0.1; done; sleep 1.5; kill -INT $pid; wait $pid; echo status=$?";
+    const auto start = std::chrono::steady_clock::now();
+    const TProcessResult result = RunProcess("/bin/sh", {"-c", script, "sh", compile});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(40));
+    EXPECT_NE(result.Out.find(first + ": 64 blocks: 64 passed"), std::string::npos) << result.Out;
+    EXPECT_NE(result.Out.find(second + ": not compiled: interrupted\n"), std::string::npos) << result.Out;
+    EXPECT_NE(result.Out.find(
+                  "3 programs: 1 passed, 0 failed, 1 not compiled, 1 not run (1 after the interrupt)\n"),
+              std::string::npos)
+        << result.Out;
+    EXPECT_NE(result.Out.find("status=1"), std::string::npos) << result.Out;
+    const std::string json = ReadFileBytes(folder / "r.json");
+    EXPECT_NE(json.find("\"error\": \"not compiled: interrupted\""), std::string::npos) << json;
+    EXPECT_EQ(json.find("third.bas"), std::string::npos) << "a program not started is not in the report";
+    EXPECT_NE(RunProcess("/usr/bin/pgrep", {"-f", "sleep " + marker}).ExitCode, 0)
+        << "the compiler was left running";
+}
+
+struct TUsageCase {
+    const char* Name;
+    std::vector<std::string> Args;
+    std::string Error; // the whole line on standard error, after "comparison-gen: "
+};
+
+void PrintTo(const TUsageCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+const TUsageCase UsageCases[] = {
+    {"NoProgram", {"--simulate"}, "run needs programs: PROGRAM.bas... or --campaign DIR (see run --help)"},
+    {"NoWayToRun", {"p.bas"}, "run needs --simulate, or --upload COMMAND --port PORT"},
+    {"BothWays",
+     {"p.bas", "--simulate", "--upload", "x", "--port", "y"},
+     "run: --simulate and --upload exclude each other"},
+    {"UploadWithoutPort",
+     {"p.bas", "--upload", "x"},
+     "run: --upload needs --port PORT, the device's serial port"},
+    {"PortWithoutUpload", {"p.bas", "--simulate", "--port", "y"}, "run: --port goes with --upload COMMAND"},
+    {"GpsimWithoutSimulate",
+     {"p.bas", "--upload", "x", "--port", "y", "--gpsim", "g"},
+     "run: --gpsim goes with --simulate"},
+    {"JobsOnADevice",
+     {"p.bas", "--upload", "x", "--port", "y", "--jobs", "2"},
+     "run: a device takes one program at a time; --jobs goes with --simulate"},
+    {"NoJobs",
+     {"p.bas", "--simulate", "--jobs", "0"},
+     "run: --jobs takes a number of programs above 0, not '0'"},
+    {"ShardBeyondItsCount",
+     {"p.bas", "--simulate", "--shard", "3/2"},
+     "run: --shard takes K/N, the K-th of N slices (1 <= K <= N), not '3/2'"},
+    {"ShardWithoutSlash",
+     {"p.bas", "--simulate", "--shard", "2"},
+     "run: --shard takes K/N, the K-th of N slices (1 <= K <= N), not '2'"},
+    {"ClockNotANumber",
+     {"p.bas", "--simulate", "--clock", "4MHz"},
+     "run: --clock takes a clock in Hz above 0, not '4MHz'"},
+    {"NegativeTimeout",
+     {"p.bas", "--simulate", "--timeout", "-1"},
+     "run: --timeout takes a number of seconds above 0, not '-1'"},
+    {"UnknownFormat",
+     {"p.bas", "--simulate", "--format", "xml"},
+     "run: unknown format 'xml' (text, tap, junit or json)"},
+    {"CampaignAndPrograms",
+     {"p.bas", "--campaign", "c", "--simulate"},
+     "run: --campaign DIR names the programs; give no PROGRAM.bas with it"},
+    {"TwiceTheSameOption",
+     {"p.bas", "--simulate", "--baud", "1", "--baud", "2"},
+     "run: --baud can be given once"},
+};
+
+class RunUsageTest : public testing::TestWithParam<TUsageCase> {};
+
+TEST_P(RunUsageTest, IsRefusedBeforeAnythingRuns) {
+    std::vector<std::string> args = {"run"};
+    args.insert(args.end(), GetParam().Args.begin(), GetParam().Args.end());
+    const TProcessResult result = Gen(args);
+    EXPECT_EQ(result.ExitCode, 2);
+    EXPECT_EQ(result.Err, "comparison-gen: " + GetParam().Error + "\n");
+    EXPECT_EQ(result.Out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RunUsageTest, testing::ValuesIn(UsageCases),
+                         [](const auto& info) { return info.param.Name; });
+
+TEST(Run, WhatTheSimulatorCannotDoIsSaidOnceBeforeAnythingRuns) {
+    const TTempFolder folder;
+    Generate({"--set", "Vesmar=1", "--set", "Core14e=1", "--set", "Var1Type=byte", "--set", "Var2Type=byte",
+              "-o", folder / "e.bas"});
+    Generate({"--set", "Halvern=1", "-o", folder / "h.bas"});
+    const struct {
+        std::vector<std::string> Args;
+        std::string Error;
+    } cases[] = {
+        {{folder / "e.bas"},
+         folder / "e.bas" +
+             ": the simulator does not model the 16F1939; modelled enhanced 14-bit core devices: "
+             "12F1822 12F1840 16F1705 16F1709 16F1788 16F1823 16F1825 (--device names the one to "
+             "simulate)"},
+        {{folder / "h.bas"},
+         folder / "h.bas" + " declares no device (a Halvern program declares none): give --device NAME"},
+        {{folder / "h.bas", "--device", "16F877"},
+         folder / "h.bas" + " declares no baud rate (a Halvern program declares none): give --baud N"},
+        {{folder / "h.bas", "--device", "16F877", "--baud", "9600"},
+         folder / "h.bas" +
+             " declares no clock (Declare Xtal) (a Halvern program declares none): give --clock HZ"},
+        {{folder / "e.bas", "--device", "16F1788", "--gpsim", folder / "no-gpsim"},
+         "the simulator cannot be started (" + folder / "no-gpsim" +
+             ": No such file or directory): install gpsim, or name it with --gpsim PATH"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"run", "--simulate", "--compile", CompileCommand()};
+        args.insert(args.end(), c.Args.begin(), c.Args.end());
+        const TProcessResult result = Gen(args);
+        EXPECT_EQ(result.ExitCode, 2) << c.Error;
+        EXPECT_EQ(result.Err, "comparison-gen: " + c.Error + "\n");
+        EXPECT_FALSE(std::filesystem::exists(folder / "e.hex")) << "nothing was compiled";
+    }
+}
+
+TEST(Run, AProgramThatCannotBeReadIsNamedAndTheOthersStillRun) {
+    const TTempFolder folder;
+    const std::string good = WriteSbyteLtByte(folder);
+    const TProcessResult result =
+        Gen({"run", folder / "missing.bas", good, "--simulate", "--compile", CompileCommand()});
+    EXPECT_EQ(result.ExitCode, 2);
+    EXPECT_NE(result.Out.find(folder / "missing.bas" + ": not run: Unable to read " + folder / "missing.bas" +
+                              ": No such file or directory\n"),
+              std::string::npos)
+        << result.Out;
+    EXPECT_NE(result.Out.find(good + ": 64 blocks: 64 passed"), std::string::npos) << result.Out;
+}
+
+// What a correct device sends, three ways: expect, the independent awk oracle, and the stand-in compiler's
+// program as the simulator runs it (a run that passes) and as it says it sends.
+TEST(Expect, IsWhatTheOracleAndTheStandinCompilersProgramSend) {
+    const TTempFolder folder;
+    for (const char* settings : {"Var1Type=sbyte", "Boolean=1"}) {
+        const std::string program = folder / "e.bas";
+        Generate({"--set", "Vesmar=1", "--set", "Core16=1", "--set", settings, "--set", "Var2Type=word",
+                  "--values", "boundaries", "-o", program});
+        const TProcessResult expect = Gen({"expect", program});
+        ASSERT_EQ(expect.ExitCode, 0) << expect.Err;
+        EXPECT_EQ(expect.Out, RunProcess(AWK_PROGRAM, {"-f", SIMULATE_DEVICE, program}).Out);
+        ASSERT_EQ(RunProcess(Standin, {program, folder / "e.hex"}).ExitCode, 0);
+        EXPECT_EQ(expect.Out, ReadFileBytes(folder / "e.hex.sends"));
+        EXPECT_EQ(Gen({"run", program, "--simulate"}).ExitCode, 0);
+        ASSERT_EQ(Gen({"expect", program, "-o", folder / "e.log"}).ExitCode, 0);
+        EXPECT_EQ(ReadFileBytes(folder / "e.log"), expect.Out);
+        EXPECT_EQ(Gen({"check", folder / "e.log", "--program", program}).ExitCode, 0);
+    }
+}
+
+} // namespace

@@ -1,0 +1,260 @@
+// The runner's pieces that need no child process: what a program's header declares, what a correct device
+// sends, the devices the simulator models, its script and how its console is read, the slices of --shard.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "golden.h"
+#include "run_program.h"
+#include "runner.h"
+#include "serial_check.h"
+#include "simulator.h"
+
+namespace {
+
+// --- Headers --------------------------------------------------------------------------------------------
+
+struct THeaderCase {
+    const char* Name;
+    std::vector<std::string> Lines;
+    std::optional<std::string> Device;
+    std::optional<uint32_t> ClockHz;
+    std::optional<uint32_t> Baud;
+};
+
+void PrintTo(const THeaderCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+const THeaderCase HeaderCases[] = {
+    {"VesmarAsGenerated",
+     {"' Vesmar Comparison test for 18F devices", "'", "    Declare Reminders = Off", "    Device = 18F452",
+      "    Declare Xtal = 4", "'", "    Declare Hserial_Baud = 9600", "    Declare Hserial_RCSTA = %10010000",
+      "Main:"},
+     "18F452",
+     4000000,
+     9600},
+    {"HalvernDeclaresNothing",
+     {"' Halvern Comparison test", "'", "    Dim sBytein1 As SByte", "Main:"},
+     {},
+     {},
+     {}},
+    {"EditedCaseAndSpacing",
+     {"device=16F877A", "  DECLARE   xtal   =   20  ", "\tdeclare hserial_baud = 19200", "Main:"},
+     "16F877A",
+     20000000,
+     19200},
+    {"FractionalMegahertz", {"    Declare Xtal = 7.3728", "Main:"}, {}, 7372800, {}},
+    {"NothingAfterMainCounts",
+     {"Main:", "    Device = 16F877", "    Declare Xtal = 4", "    Declare Hserial_Baud = 9600"},
+     {},
+     {},
+     {}},
+    {"ABadNumberIsNoNumber",
+     {"    Declare Xtal = four", "    Declare Hserial_Baud = 96OO", "Main:"},
+     {},
+     {},
+     {}},
+    {"OtherDeclaresAreNotTaken",
+     {"    Declare Xtal_Divider = 2", "    Declare Hserial_Baud_Rate = 1", "    Devices = 16F84", "Main:"},
+     {},
+     {},
+     {}},
+};
+
+class HeaderTest : public testing::TestWithParam<THeaderCase> {};
+
+TEST_P(HeaderTest, ReadsWhatTheHeaderDeclares) {
+    THeaderReader reader;
+    for (const auto& line : GetParam().Lines) {
+        reader.Line(line);
+    }
+    EXPECT_EQ(reader.Header().Device, GetParam().Device);
+    EXPECT_EQ(reader.Header().ClockHz, GetParam().ClockHz);
+    EXPECT_EQ(reader.Header().Baud, GetParam().Baud);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HeaderTest, testing::ValuesIn(HeaderCases),
+                         [](const auto& info) { return info.param.Name; });
+
+// --- What a correct device sends -------------------------------------------------------------------------
+
+TEST(ExpectedCapture, IsTheBranchThatCallsYesOfEveryBlock) {
+    // Three blocks of "<=" on two constants: the Else branch calls _Yes in the first two, the Then branch in
+    // the third.
+    const TCheckProgram program =
+        ReadCheckProgram({"le.bas", ReadGolden("vesmar_core14_constant_le_constant.bas")});
+    std::string capture;
+    for (const auto& block : program.Blocks()) {
+        capture += ExpectedLine(block);
+    }
+    EXPECT_EQ(capture, "1 > 0 Yes\r0 > -1 Yes\r-1 <= 0 Yes\r");
+    EXPECT_EQ(ExpectedCaptureSize(program), capture.size());
+}
+
+TEST(ExpectedCapture, OfABooleanProgramIsTheRelationOnce) {
+    const TCheckProgram program =
+        ReadCheckProgram({"b.bas", ReadGolden("vesmar_18f_byte_ne_word_boolean.bas")});
+    ASSERT_FALSE(program.Blocks().empty());
+    const TProgramBlock& first = program.Blocks().front();
+    ASSERT_TRUE(first.Boolean);
+    EXPECT_EQ(ExpectedLine(first),
+              (first.ThenExpected ? ThenRelation(first) : ElseRelation(first)) + " Yes\r");
+    EXPECT_EQ(ExpectedLine(first).find(" And "), std::string::npos);
+}
+
+// --- The simulator's devices ----------------------------------------------------------------------------
+
+struct TDeviceNameCase {
+    const char* Name;
+    const char* Given;
+    const char* Found; // nullptr: not modelled
+    const char* Pin;
+};
+
+void PrintTo(const TDeviceNameCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+const TDeviceNameCase DeviceNameCases[] = {
+    {"AsTheHeaderWritesIt", "16F877", "16F877", "portc6"},
+    {"InLowerCase", "16f877", "16F877", "portc6"},
+    {"WithPic", "PIC16F877", "16F877", "portc6"},
+    {"AsTheSimulatorNamesIt", "p16f877", "16F877", "portc6"},
+    {"EighteenF", "18F452", "18F452", "portc6"},
+    {"EnhancedCoreRelative", "16F1788", "16F1788", "portc4"},
+    {"TheEnhancedCoreHeadersDevice", "16F1939", nullptr, nullptr},
+    {"NoSuchDevice", "16F999", nullptr, nullptr},
+    {"Empty", "", nullptr, nullptr},
+};
+
+class DeviceNameTest : public testing::TestWithParam<TDeviceNameCase> {};
+
+TEST_P(DeviceNameTest, FindsTheModelledDevice) {
+    const TSimulatedDevice* device = FindSimulatedDevice(GetParam().Given);
+    if (GetParam().Found == nullptr) {
+        EXPECT_EQ(device, nullptr);
+        return;
+    }
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->Name, GetParam().Found);
+    EXPECT_EQ(device->TxPin, GetParam().Pin);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DeviceNameTest, testing::ValuesIn(DeviceNameCases),
+                         [](const auto& info) { return info.param.Name; });
+
+TEST(SimulatedDevices, EachNameIsFoundAndFamilyAgreesWithTheName) {
+    for (const auto& device : SimulatedDevices()) {
+        EXPECT_EQ(FindSimulatedDevice(device.Name), &device) << device.Name;
+        TDeviceFamily family{};
+        ASSERT_TRUE(FamilyOfName(device.Name, family)) << device.Name;
+        EXPECT_EQ(family, device.Family) << device.Name;
+    }
+}
+
+TEST(UnmodelledDevice, NamesTheModelledDevicesOfItsFamilyOnly) {
+    const std::string message = UnmodelledDeviceMessage("16F1939");
+    EXPECT_EQ(
+        message.find("the simulator does not model the 16F1939; modelled enhanced 14-bit core devices:"), 0u)
+        << message;
+    EXPECT_NE(message.find(" 16F1788"), std::string::npos) << message;
+    EXPECT_EQ(message.find("16F877"), std::string::npos) << message;
+    EXPECT_EQ(message.find("18F452"), std::string::npos) << message;
+}
+
+TEST(UnmodelledDevice, OfNoKnownFamilyNamesThemAll) {
+    const std::string message = UnmodelledDeviceMessage("ATmega328");
+    for (const char* part : {"standard 14-bit core devices: ", "; enhanced 14-bit core devices: ",
+                             "; 18F devices: ", " 16F877", " 16F1788", " 18F452"}) {
+        EXPECT_NE(message.find(part), std::string::npos) << part << " in " << message;
+    }
+}
+
+// --- The simulator's script and console -----------------------------------------------------------------
+
+TEST(SimulatorScript, SetsTheClockReceiverBudgetAndQuits) {
+    const TSimulatedDevice* device = FindSimulatedDevice("16F877");
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(SimulatorScript(*device, 4000000, 9600, CyclesIn(2.5, 4000000)),
+              "frequency 4000000\n"
+              "module library libgpsim_modules\n"
+              "module load usart U1\n"
+              "U1.rxbaud = 9600\n"
+              "U1.console = true\n"
+              "U1.hex = true\n"
+              "node n1\n"
+              "attach n1 portc6 U1.RXPIN\n"
+              "break c 2500000\n"
+              "run\n"
+              "quit\n");
+    EXPECT_EQ(SimulatorArguments(*device, "/x/p.hex"),
+              (std::vector<std::string>{"-i", "-p", "p16f877", "/x/p.hex"}));
+}
+
+TEST(SimulatorConsole, DecodesBytesSplitAnywhereAndKeepsTheTalkApart) {
+    const std::string console =
+        "**gpsim> running...\n<2D><31><20><3C><20><30><20><59><65><73><0D>cycle break: "
+        "0x3d0900 = 4000000\n**gpsim> Exiting gpsim\n";
+    for (size_t split = 0; split <= console.size(); ++split) {
+        TSimulatorConsole reader;
+        std::string bytes;
+        reader.Feed(console.substr(0, split), bytes);
+        reader.Feed(console.substr(split), bytes);
+        ASSERT_EQ(bytes, "-1 < 0 Yes\r") << "split at " << split;
+        EXPECT_TRUE(reader.Ran());
+        EXPECT_TRUE(reader.BudgetRanOut());
+        EXPECT_EQ(reader.FirstError(), "");
+    }
+}
+
+TEST(SimulatorConsole, TextThatOnlyLooksLikeAByteIsTalk) {
+    TSimulatorConsole reader;
+    std::string bytes;
+    reader.Feed("<4G> <41 <>\n<41>", bytes);
+    EXPECT_EQ(bytes, "A");
+}
+
+TEST(SimulatorConsole, NamesTheFirstFailure) {
+    TSimulatorConsole reader;
+    std::string bytes;
+    reader.Feed(
+        "p16f1939 is not a valid processor.\n(try 'processor list' to see a list of valid processors.\n"
+        "**gpsim> No cpu has been selected\n",
+        bytes);
+    EXPECT_FALSE(reader.Ran());
+    EXPECT_EQ(reader.FirstError(), "p16f1939 is not a valid processor.");
+    EXPECT_EQ(bytes, "");
+}
+
+// --- Shards -----------------------------------------------------------------------------------------------
+
+TEST(Shards, TakeFollowingSlicesThatTogetherAreEveryProgramOnce) {
+    std::vector<std::string> programs;
+    for (int i = 0; i < 11; ++i) {
+        programs.push_back("p" + std::to_string(i) + ".bas");
+    }
+    for (size_t count = 1; count <= 13; ++count) {
+        std::vector<std::string> joined;
+        for (size_t index = 1; index <= count; ++index) {
+            const auto slice = ShardOf(programs, index, count);
+            EXPECT_LE(slice.size(), programs.size() / count + 1) << index << "/" << count;
+            EXPECT_GE(slice.size(), programs.size() / count) << index << "/" << count;
+            joined.insert(joined.end(), slice.begin(), slice.end());
+        }
+        EXPECT_EQ(joined, programs) << count << " shards";
+    }
+}
+
+TEST(HexPath, IsBesideTheProgramWithItsExtensionReplaced) {
+    EXPECT_EQ(HexPathOf("camp/sbyte_lt_byte-3.bas"), "camp/sbyte_lt_byte-3.hex");
+    EXPECT_EQ(HexPathOf("test"), "test.hex");
+    EXPECT_EQ(HexPathOf("a.dir/test"), "a.dir/test.hex");
+    EXPECT_EQ(HexPathOf("dir\\test.BAS"), "dir\\test.hex");
+}
+
+} // namespace
