@@ -311,14 +311,15 @@ std::string QuoteForShell(const std::string& text) {
         return {};
     }
     // Inside double quotes cmd.exe takes & | < > ( ) ^ as they are; only %NAME% would still be expanded, so
-    // each % stands outside the quotes, escaped ("^%"). Backslashes before a quote we add are doubled, so
-    // that the program's own parser does not read them as escaping it.
+    // each % stands between quotes of its own ("%"): what lies between two of them is then a name in quotes,
+    // which names no variable, and cmd leaves an unknown %NAME% as it stands. Backslashes before a quote we
+    // add are doubled, so that the program's own parser does not read them as escaping it.
     std::string quoted = "\"";
     size_t backslashes = 0;
     for (const char c : text) {
         if (c == '%') {
             quoted.append(backslashes, '\\');
-            quoted += "\"^%\"";
+            quoted += "\"%\"";
         } else {
             quoted += c;
         }

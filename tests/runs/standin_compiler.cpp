@@ -14,8 +14,10 @@
 //   --no-assembler        write the assembly (HEX with .asm) but no hex (where gpasm cannot run)
 //   --delay-ms N          before writing anything, wait N ms (a slow compiler, for interrupt tests)
 // Besides the hex it writes HEX with ".sends": the bytes its program sends, for the stand-in device.
-// Environment: CG_STANDIN_GPASM names gpasm (default: gpasm on PATH).
+// Environment: CG_STANDIN_GPASM names gpasm (default: gpasm on PATH); on Windows under Wine,
+// CG_STANDIN_UNIX_GPASM names the host's gpasm, run through Wine's launcher of Unix programs.
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -23,6 +25,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -416,6 +419,49 @@ int main(int argc, char** argv) {
     const char* gpasm = std::getenv("CG_STANDIN_GPASM");
     TChildSetup setup;
     setup.CaptureOutput = true;
+#ifdef _WIN32
+    // Under Wine, where gpasm is no Windows program, the host's gpasm is run through Wine's launcher of Unix
+    // programs, which neither waits for it, nor passes on its exit status, nor keeps blanks inside an
+    // argument: the result is judged by the hex it leaves.
+    if (const char* unixGpasm = std::getenv("CG_STANDIN_UNIX_GPASM")) {
+        const auto unixPath = [](std::string path) {
+            if (path.size() > 2 && (path[0] == 'Z' || path[0] == 'z') && path[1] == ':') {
+                path.erase(0, 2);
+            }
+            std::replace(path.begin(), path.end(), '\\', '/');
+            if (path.find(' ') != std::string::npos) {
+                Fail("the host's gpasm takes no path with a blank: " + path);
+            }
+            return path;
+        };
+        TChildProcess start =
+            TChildProcess::Start("start.exe",
+                                 {"/wait", "/unix", unixGpasm, "-q", "-o", unixPath(AbsolutePath(hex)),
+                                  unixPath(AbsolutePath(asmPath))},
+                                 setup);
+        if (!start.Started() || !start.Wait(120000)) {
+            Fail("the host's gpasm does not run: " + start.Reason());
+        }
+        // The launcher returns before the program ends: the hex is whole once its end record is there.
+        std::optional<std::string> made;
+        for (int round = 0; round < 600; ++round) {
+            made = ReadRegularFile(hex);
+            if (made && made->find(":00000001FF") != std::string::npos) {
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200)); // its listing and symbols come last
+        for (const char* leftover : {".cod", ".lst"}) {
+            RemoveFile(base + leftover);
+        }
+        if (!made || made->find(":00000001FF") == std::string::npos) {
+            RemoveFile(hex);
+            Fail("the host's gpasm made no hex of " + asmPath);
+        }
+        return 0;
+    }
+#endif
     TChildProcess child =
         TChildProcess::Start(gpasm != nullptr ? gpasm : "gpasm", {"-q", "-o", hex, asmPath}, setup);
     if (!child.Started()) {

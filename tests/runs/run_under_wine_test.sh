@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# comparison-gen.exe run under Wine, as a Windows user runs it: a compile command that cmd.exe runs, and a
+# device on a COM port. The device is the stand-in device (fake-device.exe) on COM8; COM7 and COM8 are the
+# two ends of a pair of linked pseudo-terminals (socat), which Wine maps to COM ports through its prefix's
+# dosdevices links. The stand-in compiler (standin-compiler.exe) runs the host's gpasm through Wine's
+# launcher of Unix programs.
+# The test has a Wine prefix of its own (PREFIX, made on first use) and its own Wine server, whose talk goes
+# to a log: a Wine server that has held a serial port prints all its objects when the port goes away.
+# Usage: run_under_wine_test.sh PREFIX COMPARISON_GEN_EXE STANDIN_COMPILER_EXE FAKE_DEVICE_EXE
+set -euo pipefail
+export WINEPREFIX=$1
+gen=$2
+standin=$3
+device=$4
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LANG=C.UTF-8 LC_ALL=C.UTF-8
+export CG_STANDIN_UNIX_GPASM=$(command -v gpasm)
+
+# gpasm through Wine's launcher takes no blank in a path: the folder has none.
+work=$(mktemp -d /tmp/cg-wine-run-XXXXXX)
+socat_pid=""
+cleanup() {
+  [ -n "$socat_pid" ] && kill "$socat_pid" 2>/dev/null || true
+  wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
+  rm -f "$WINEPREFIX/dosdevices/com7" "$WINEPREFIX/dosdevices/com8"
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  mkdir -p "$WINEPREFIX"
+  env -u DISPLAY wineboot -i >/dev/null 2>&1 || true
+  wineserver -w
+fi
+wineserver -p >"$work/wineserver.log" 2>&1 || true
+
+fail() {
+  echo "FAILED: $*" >&2
+  exit 1
+}
+
+win() { # the Windows name of a path on this machine
+  printf 'Z:%s' "${1//\//\\}"
+}
+
+socat pty,raw,echo=0,link="$work/port" pty,raw,echo=0,ignoreeof,link="$work/device" &
+socat_pid=$!
+for _ in $(seq 100); do
+  [ -e "$work/port" ] && [ -e "$work/device" ] && break
+  sleep 0.05
+done
+mkdir -p "$WINEPREFIX/dosdevices"
+ln -sfn "$(readlink -f "$work/port")" "$WINEPREFIX/dosdevices/com7"
+ln -sfn "$(readlink -f "$work/device")" "$WINEPREFIX/dosdevices/com8"
+
+# Two programs, written by comparison-gen.exe itself: boundary values of sbyte < byte and byte >= sbyte.
+wine "$gen" --set Vesmar=1 --set Core14=1 --values boundaries --set Var1Type=sbyte --set Var2Type=byte \
+  --set "ComparisonType=<" -q -o "$(win "$work/lt.bas")"
+wine "$gen" --set Vesmar=1 --set Core14=1 --values boundaries --set Var1Type=byte --set Var2Type=sbyte \
+  --set "ComparisonType=>=" -q -o "$(win "$work/ge.bas")"
+
+# 1. Both pass: compiled through cmd.exe, programmed, read on COM7 set up by the runner itself.
+status=0
+wine "$gen" run "$(win "$work/lt.bas")" "$(win "$work/ge.bas")" \
+  --compile "\"$(win "$standin")\" {program} {hex}" \
+  --upload "\"$(win "$device")\" {hex} COM8" --port COM7 \
+  --format junit --report "$(win "$work/run.xml")" >"$work/out" 2>"$work/err" || status=$?
+tr -d '\r' <"$work/out" >"$work/out.txt"
+[ "$status" -eq 0 ] || fail "both programs: status $status: $(cat "$work/out.txt" "$work/err")"
+grep -qxF "$(win "$work/lt.bas"): 64 blocks: 64 passed, 0 failed, 0 did not report" "$work/out.txt" ||
+  fail "lt.bas did not pass: $(cat "$work/out.txt")"
+grep -qxF "2 programs: 2 passed, 0 failed, 0 not compiled, 0 not run" "$work/out.txt" ||
+  fail "no total: $(cat "$work/out.txt")"
+xmllint --noout "$work/run.xml" || fail "the JUnit report is not XML"
+grep -qF 'tests="128" failures="0" errors="0"' "$work/run.xml" || fail "the report: $(head -c 300 "$work/run.xml")"
+
+# 2. A faulty compiler's block is found where it stands; a compile that fails through cmd.exe is an error
+#    whose output is kept, and the run goes on.
+status=0
+wine "$gen" run "$(win "$work/lt.bas")" "$(win "$work/ge.bas")" \
+  --compile "echo {program}| find \"ge.bas\" >nul & if errorlevel 1 (\"$(win "$standin")\" --wrong-branch 9 {program} {hex}) else (\"$(win "$standin")\" --fail {program} {hex})" \
+  --upload "\"$(win "$device")\" {hex} COM8" --port COM7 >"$work/out" 2>"$work/err" || status=$?
+tr -d '\r' <"$work/out" >"$work/out.txt"
+[ "$status" -eq 1 ] || fail "faults: status $status: $(cat "$work/out.txt" "$work/err")"
+grep -qxF "$(win "$work/lt.bas"):96: block 9: failed: -127 < 0" "$work/out.txt" ||
+  fail "the wrong branch of block 9 was not named: $(cat "$work/out.txt")"
+grep -qF "$(win "$work/ge.bas"): not compiled: the compile command ended with exit status 1" "$work/out.txt" ||
+  fail "the failed compile was not named: $(cat "$work/out.txt")"
+grep -qF "the stand-in compiler was asked to fail" "$work/ge.compile.log" || fail "no compile log"
+grep -qxF "2 programs: 0 passed, 1 failed, 1 not compiled, 0 not run" "$work/out.txt" ||
+  fail "no total: $(cat "$work/out.txt")"
+
+# 3. A port that is not there is named with the system's words, before the programmer runs.
+status=0
+wine "$gen" run "$(win "$work/lt.bas")" --upload "\"$(win "$device")\" {hex} COM8" --port COM99 \
+  >"$work/out" 2>"$work/err" || status=$?
+tr -d '\r' <"$work/out" >"$work/out.txt"
+[ "$status" -eq 1 ] || fail "no port: status $status"
+grep -qF "$(win "$work/lt.bas"): not run: Unable to open COM99: " "$work/out.txt" ||
+  fail "the missing port was not named: $(cat "$work/out.txt")"
+echo "comparison-gen.exe run under Wine: compiled through cmd.exe, run on COM7, faults found"
