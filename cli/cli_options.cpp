@@ -171,6 +171,8 @@ std::string UsageText() {
         "Usage: comparison-gen [--settings FILE] [--set KEY=VALUE]... [-o FILE] [--save-settings FILE]\n"
         "       comparison-gen --matrix DIR [--kinds LIST] [--ops LIST] [--settings FILE] [--set K=V]...\n"
         "       comparison-gen check LOG... [--program FILE]\n"
+        "       comparison-gen run PROGRAM.bas... | --campaign DIR  --simulate | --upload CMD --port PORT\n"
+        "       comparison-gen expect PROGRAM.bas [-o FILE]\n"
         "\n"
         "Writes a comparison test program for the Vesmar and Halvern BASIC compilers, exactly as the\n"
         "window puts it on the clipboard (CR LF after every line). The run's messages go to standard error\n"
@@ -214,6 +216,10 @@ std::string UsageText() {
         "  (--campaign DIR, --format tap|junit|json, --report FILE, --rerun OUT.bas: see\n"
         "  comparison-gen check --help)\n"
         "\n"
+        "run compiles generated programs with your compiler's command line, runs them on the simulator\n"
+        "(gpsim) or on a device, checks what they send as check does, and reports, unattended (see\n"
+        "comparison-gen run --help). expect writes what a device with a correct compiler sends.\n"
+        "\n"
         "Kinds (Var1Type, Var2Type, --kinds): " +
         kinds +
         "\n"
@@ -233,12 +239,14 @@ std::string UsageText() {
             "  comparison-gen --set Vesmar=1 --set Core16=1 --set 'ComparisonType=<' -o test.bas\n"
             "  comparison-gen --matrix campaign --kinds byte,sbyte,word --ops lt,ge\n"
             "  comparison-gen check capture.log --program test.bas\n"
+            "  comparison-gen run --campaign campaign --compile 'mycompiler {program}' --simulate\n"
             "\n"
             "Exit status: 0 the program was written; 1 it was refused (more than 100 comparisons for a\n"
             "standard 14-bit core device); 2 an error. A campaign: 0 every program was written, 1 some\n"
             "were refused, 2 an error stopped it. check: 0 every comparison passed (and with --program\n"
             "every block reported), 1 some failed or did not report, 2 no result line or a file could not\n"
-            "be read. When the reader of standard output goes away (| head), the program ends quietly, as\n"
+            "be read. run: 0 every program passed, 1 one did not (or was not compiled or run), 2 an\n"
+            "error. When the reader of standard output goes away (| head), the program ends quietly, as\n"
             "if killed by SIGPIPE (status 141).\n";
     return text;
 }

@@ -549,11 +549,20 @@ int TRunner::Run() {
     {
         TInterruptWatch interrupts;
         const unsigned jobs = std::clamp<unsigned>(options_.Jobs, 1, static_cast<unsigned>(programs_.size()));
+        std::atomic<unsigned> working{jobs};
         std::vector<std::thread> workers;
-        for (unsigned i = 1; i < jobs; ++i) {
-            workers.emplace_back([this] { Work(); });
+        for (unsigned i = 0; i < jobs; ++i) {
+            workers.emplace_back([this, &working] {
+                Work();
+                --working;
+            });
         }
-        Work();
+        // The progress line keeps its time taken and left current while the programs run.
+        while (working > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            const std::lock_guard<std::mutex> lock(printing_);
+            printer_->Progress().Runs(done_, programs_.size(), notPassed_);
+        }
         for (auto& worker : workers) {
             worker.join();
         }

@@ -2,7 +2,8 @@
 # The bash completion of comparison-gen, driven as bash drives it: each row is a command line typed up to
 # the cursor and the words it may become after Tab (readline puts each reply in place of the text after the
 # word's last break character, = < > included). Then the options it offers must be those that
-# `comparison-gen --help` and `comparison-gen check --help` list, and its keys those of --help.
+# `comparison-gen --help`, `check --help`, `run --help` and `expect --help` list, and its keys those of
+# --help.
 #   completion_test.sh COMPLETION_SCRIPT COMPARISON_GEN
 set -uo pipefail
 
@@ -80,6 +81,16 @@ while IFS='|' read -r name line expected; do
   fi
 done <<'ROWS'
 first word offers check          | comparison-gen ch                              | check
+first word offers run           | comparison-gen r                               | run
+first word offers expect        | comparison-gen e                               | expect
+run options by prefix            | comparison-gen run --s                         | --shard --simulate
+run campaign folder              | comparison-gen run --campaign c                | campaign
+run programs                     | comparison-gen run --simulate p                | prog.bas
+run formats                      | comparison-gen run --format j                  | json junit
+run rerun folder after =         | comparison-gen run --rerun-dir=c               | --rerun-dir=campaign
+a compile command is free text   | comparison-gen run --compile p                 |
+expect options                   | comparison-gen expect -                        | --help --output -h -o
+expect program                   | comparison-gen expect p                        | prog.bas
 options by prefix                | comparison-gen --se                            | --set --settings
 short and long quiet             | comparison-gen --qu                            | --quiet
 plan options                     | comparison-gen --matrix campaign --p           | --pairs
@@ -118,10 +129,14 @@ ROWS
 options_of() { grep -oE '^ +(-[a-zA-Z], )?--[a-z][a-z-]*' | grep -oE -- '-{1,2}[a-zA-Z][a-z-]*' | sort -u | xargs; }
 help=$("$program" --help) || { echo "FAIL: $program --help"; exit 1; }
 check_help=$("$program" check --help) || { echo "FAIL: $program check --help"; exit 1; }
+run_help=$("$program" run --help) || { echo "FAIL: $program run --help"; exit 1; }
+expect_help=$("$program" expect --help) || { echo "FAIL: $program expect --help"; exit 1; }
 # (--help mentions check's --program too, so a run's are compared together with check's.)
 all_documented=$( (options_of <<<"$help"; options_of <<<"$check_help") | tr ' ' '\n' | sort -u | xargs)
 for pair in "run and check:$all_documented:$_comparison_gen_run_options $_comparison_gen_check_options" \
-  "check:$(options_of <<<"$check_help"):$_comparison_gen_check_options"; do
+  "check:$(options_of <<<"$check_help"):$_comparison_gen_check_options" \
+  "run:$(options_of <<<"$run_help"):$_comparison_gen_unattended_options" \
+  "expect:$(options_of <<<"$expect_help"):$_comparison_gen_expect_options"; do
   IFS=: read -r what documented offered <<<"$(tr '\n' ' ' <<<"$pair")"
   offered=$(tr ' ' '\n' <<<"$offered" | sort -u | xargs)
   if [ "$documented" = "$offered" ]; then passes=$((passes + 1)); else

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The manual pages as the build compresses them: man renders each without a warning (the check lintian
 # makes), the whatis line names the program, the text fits 80 columns, and each page documents every
-# option its program's --help lists (comparison-gen: also check --help's, and every key).
+# option its program's --help lists (comparison-gen: also those of check, run and expect, and every key).
 #   man_page_test.sh MAN_DIR COMPARISON_GEN WINDOW [WINDOW_PROGRAM]
 # WINDOW is ON when the build has the window, WINDOW_PROGRAM, whose page must then be there too.
 set -uo pipefail
@@ -72,9 +72,14 @@ help=$("$program" --help)
 check "comparison-gen --help" $?
 check_help=$("$program" check --help)
 check "comparison-gen check --help" $?
+run_help=$("$program" run --help)
+check "comparison-gen run --help" $?
+expect_help=$("$program" expect --help)
+check "comparison-gen expect --help" $?
 text=$work/comparison-gen.txt
 if [ -f "$text" ]; then
-  documents "$text" $( (options_of <<<"$help"; options_of <<<"$check_help") | sort -u)
+  documents "$text" $( (options_of <<<"$help"; options_of <<<"$check_help"; options_of <<<"$run_help"
+    options_of <<<"$expect_help") | sort -u)
   keys=$(sed -n '/^Keys/,/^$/p' <<<"$help" | awk 'NF == 2 && ($2 == "text" || $2 == "flag") { print $1 }')
   [ "$(wc -w <<<"$keys")" -eq 17 ]
   check "--help lists 17 keys" $? "$(xargs <<<"$keys")"

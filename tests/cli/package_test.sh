@@ -68,6 +68,9 @@ done
 if [ "$window" = OFF ]; then
   depends_on fonts-liberation && fail "fonts-liberation without the window"
 fi
+# The simulator that comparison-gen run drives is recommended, not needed.
+[ "$(dpkg-deb -f "$deb" Recommends)" = gpsim ] || fail "Recommends: $(dpkg-deb -f "$deb" Recommends)"
+depends_on gpsim && fail "gpsim in Depends"
 
 # What was installed works: the command-line generator from the package answers --help.
 dpkg-deb -x "$deb" "$work/root"
