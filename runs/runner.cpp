@@ -471,8 +471,12 @@ void TRunner::Finished(TProgramRun& program) {
         const std::string path = JoinPath(*options_.RerunFolder, FileName(program.Path));
         if (program.Outcome == TOutcome::Failed) {
             try {
-                WriteRerunProgram(program.Path, *program.Check, path);
-                rerun = path;
+                // Results out of place alone leave no block to run again.
+                if (WriteRerunProgram(program.Path, *program.Check, path) > 0) {
+                    rerun = path;
+                } else {
+                    RemoveFile(path);
+                }
             } catch (const TUserError& error) {
                 program.Text += EscapeControlCharacters(program.Path) + ": " + error.what() + "\n";
             }
