@@ -285,7 +285,9 @@ int RunCampaign(const TCheckOptions& options) {
     if (unpaired > 0) {
         summary += "; " + CountOf(unpaired, "capture", "captures") + " not checked";
     }
-    summary += "\n" + CountOf(total.Results, "comparison", "comparisons") + ": " +
+    // Appended in two steps: "\n" + a temporary string trips a false -Wrestrict of mingw-w64's GCC 12.
+    summary += '\n';
+    summary += CountOf(total.Results, "comparison", "comparisons") + ": " +
                std::to_string(total.Results - total.Failed) + " passed, " + std::to_string(total.Failed) +
                " failed; " + CountOf(totalMissing, "block", "blocks") + " did not report, " +
                CountOf(total.OutOfPlace, "result", "results") + " out of place\n";
