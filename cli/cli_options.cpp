@@ -37,6 +37,10 @@ void CheckMatrixOptions(const TCliOptions& options) {
         if (options.Kinds || options.Ops) {
             throw TUserError("--kinds and --ops need --matrix DIR");
         }
+        if (options.SaveSettingsPath == "-" && options.OutputIsStandardOutput()) {
+            throw TUserError("--save-settings - writes the settings to standard output; give the program "
+                             "-o FILE");
+        }
         return;
     }
     if (!options.OutputPath.empty()) {
@@ -111,6 +115,7 @@ TCliOptions ParseCliOptions(const std::vector<std::string>& args) {
         {"--help", "-h", false, flag(options.Help)},
         {"--version", "-V", false, flag(options.Version)},
         {"--quiet", "-q", false, flag(options.Quiet)},
+        {"--strict", "", false, flag(options.Strict)},
         {"--set", "", true, [&](const std::string& value) { options.Sets.push_back(value); }},
         {"--output", "-o", true, text(options.OutputPath)},
         {"--settings", "", true, text(options.SettingsPath)},
@@ -184,7 +189,8 @@ std::string UsageText() {
         "  --set KEY=VALUE       change one setting; repeatable, applied in order\n"
         "  -o, --output FILE     write the program to FILE (replaced only when the run succeeds)\n"
         "                        instead of standard output; \"-\" is standard output\n"
-        "  --save-settings FILE  write the final settings to FILE\n"
+        "  --save-settings FILE  write the final settings to FILE (\"-\": standard output, with the\n"
+        "                        program sent to -o FILE)\n"
         "  --values ranges|boundaries\n"
         "                        ranges (default): each operand's start, end and step; boundaries:\n"
         "                        the boundary values of each operand's kind instead (0, 1, -1, the\n"
@@ -194,15 +200,20 @@ std::string UsageText() {
         "                        every: every value of operand 1 against every value of operand 2\n"
         "  --max-blocks N        write a run of more than N comparisons as parts of at most N, each a\n"
         "                        complete program: -o NAME.bas gives NAME-1.bas, NAME-2.bas ...\n"
-        "  -q, --quiet           print nothing but errors\n"
+        "  --strict              end with status 1 when the program has a warning (values its kinds\n"
+        "                        cannot hold, an operator that is none of the six), once it is written;\n"
+        "                        for a campaign, when any program has one\n"
+        "  -q, --quiet           print nothing but errors (and, with --strict, warnings)\n"
         "  -h, --help            show this text\n"
         "  -V, --version         show the version\n"
         "An option's value may also follow an equals sign (--output=FILE); \"--\" ends the options.\n"
         "\n"
         "A campaign (--matrix DIR) writes one program for every ordered pair of kinds and every operator,\n"
         "each with the settings above and its own kinds and operator, to DIR/<kind1>_<op>_<kind2>.bas\n"
-        "(op: eq ne lt gt le ge), and lists them in DIR/manifest.tsv. DIR is made if missing. A refused\n"
-        "program writes no file (and removes one of its name left by an earlier campaign).\n"
+        "(op: eq ne lt gt le ge), and lists them in DIR/manifest.tsv. DIR is a folder, made if missing.\n"
+        "A refused program writes no file. The files that an earlier campaign's manifest lists and this\n"
+        "one does not write are removed, so that DIR agrees with the new manifest; nothing else in DIR is\n"
+        "touched.\n"
         "  --matrix DIR          run the campaign into DIR\n"
         "  --kinds LIST          comma-separated kinds, in order, in any case (default: all eight)\n"
         "  --ops LIST            comma-separated operators, as text or by name, in order, in any case\n"
@@ -236,14 +247,15 @@ std::string UsageText() {
     }
     text += "\n"
             "Examples:\n"
-            "  comparison-gen --set Vesmar=1 --set Core16=1 --set 'ComparisonType=<' -o test.bas\n"
-            "  comparison-gen --matrix campaign --kinds byte,sbyte,word --ops lt,ge\n"
+            "  comparison-gen --set Var2Type=byte --set 'ComparisonType=<' --values boundaries -o test.bas\n"
+            "  comparison-gen --matrix campaign --values boundaries --kinds byte,sbyte,word --ops lt,ge\n"
             "  comparison-gen check capture.log --program test.bas\n"
             "  comparison-gen run --campaign campaign --compile 'mycompiler {program}' --simulate\n"
             "\n"
             "Exit status: 0 the program was written; 1 it was refused (more than 100 comparisons for a\n"
-            "standard 14-bit core device); 2 an error. A campaign: 0 every program was written, 1 some\n"
-            "were refused, 2 an error stopped it. check: 0 every comparison passed (and with --program\n"
+            "standard 14-bit core device) or, with --strict, written with a warning; 2 an error. A\n"
+            "campaign: 0 every program was written, 1 some were refused (or, with --strict, carry a\n"
+            "warning), 2 an error stopped it. check: 0 every comparison passed (and with --program\n"
             "every block reported), 1 some failed or did not report, 2 no result line or a file could not\n"
             "be read. run: 0 every program passed, 1 one did not (or was not compiled or run), 2 an\n"
             "error. When the reader of standard output goes away (| head), the program ends quietly, as\n"

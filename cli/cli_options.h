@@ -18,9 +18,10 @@ struct TCliOptions {
     bool Help = false;
     bool Version = false;
     bool Quiet = false;               // -q: print nothing but errors (and a refusal)
+    bool Strict = false;              // --strict: a warning makes the exit status 1
     std::string OutputPath;           // -o FILE; empty or "-": standard output
     std::string SettingsPath;         // --settings FILE
-    std::string SaveSettingsPath;     // --save-settings FILE
+    std::string SaveSettingsPath;     // --save-settings FILE; "-": standard output
     std::vector<std::string> Sets;    // the KEY=VALUE texts of --set, in order
     std::string MatrixDir;            // --matrix DIR; non-empty: a campaign instead of one program
     std::optional<std::string> Kinds; // --kinds LIST, as given; none: all eight

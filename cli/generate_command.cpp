@@ -40,9 +40,7 @@ void CheckKind(std::string_view key, const std::string& text) {
         QuotedError(EscapeControlCharacters(text), "' is not a valid operand type (valid: " + kinds + ")"));
 }
 
-} // namespace
-
-void CheckNumbersForRun(const TGeneratorSettings& settings) {
+void CheckNumbers(const TGeneratorSettings& settings) {
     for (const auto& key : NumberKeys) {
         const std::string& text = settings.*key.Field;
         if (!TryStrToInt(text)) {
@@ -52,10 +50,38 @@ void CheckNumbersForRun(const TGeneratorSettings& settings) {
     }
 }
 
-void CheckSettingsForRun(const TGeneratorSettings& settings) {
-    CheckNumbersForRun(settings);
+// The window's run divides the span of the governing operand by its step after the first block, and reports
+// only "Division by zero"; the command line names the step before anything is written.
+void CheckLockstepStep(const TGeneratorSettings& settings, const TRunOptions& run) {
+    if (run.Values != TValuePlan::Lockstep) {
+        return; // every pair refuses a zero step in its own words; boundaries use no step
+    }
+    TRunNumbers numbers;
+    numbers.Increment1 = StrToInt(settings.Var1Inc);
+    numbers.Increment2 = StrToInt(settings.Var2Inc);
+    numbers.Start1 = StrToInt(settings.Var1Start);
+    numbers.End1 = StrToInt(settings.Var1End);
+    numbers.Start2 = StrToInt(settings.Var2Start);
+    numbers.End2 = StrToInt(settings.Var2End);
+    const bool governs1 = LockstepGoverningOperand(numbers) == 1;
+    if ((governs1 ? numbers.Increment1 : numbers.Increment2) == 0) {
+        throw TUserError(std::string(governs1 ? "Var1Inc" : "Var2Inc") +
+                         ": a step of 0 divides the span by zero");
+    }
+}
+
+} // namespace
+
+void CheckNumbersForRun(const TGeneratorSettings& settings, const TRunOptions& run) {
+    CheckNumbers(settings);
+    CheckLockstepStep(settings, run);
+}
+
+void CheckSettingsForRun(const TGeneratorSettings& settings, const TRunOptions& run) {
+    CheckNumbers(settings);
     CheckKind("Var1Type", settings.Var1Type);
     CheckKind("Var2Type", settings.Var2Type);
+    CheckLockstepStep(settings, run);
 }
 
 TGeneratorSettings SettingsFromOptions(const TCliOptions& options) {
@@ -72,21 +98,35 @@ int RunGenerateCommand(const TCliOptions& options) {
     if (!options.SaveSettingsPath.empty()) {
         SaveSettingsFile(options.SaveSettingsPath, settings);
     }
-    CheckSettingsForRun(settings);
+    CheckSettingsForRun(settings, options.Run);
 
     TProgressLine progress(TProgressLine::TerminalStream(options.OutputIsStandardOutput()));
     TPartsHost host(settings, options.OutputPath);
     host.SetProgress(&progress);
-    host.SetMessageSink([&](TMessageKind kind, std::string_view text) {
-        if (options.Quiet && kind != TMessageKind::Refusal) {
-            return;
-        }
+    const auto print = [&](std::string_view text) {
         progress.Finish();
         std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
         std::fflush(stderr);
+    };
+    host.SetMessageSink([&](TMessageKind kind, std::string_view text) {
+        if (!options.Quiet || kind == TMessageKind::Refusal) {
+            print(text);
+        }
     });
     TComparisonGenerator generator;
     const TRunResult result = generator.Generate(settings, host, options.Run);
     progress.Finish();
-    return result.End == TRunEnd::Refused ? 1 : 0;
+    if (result.End == TRunEnd::Refused) {
+        return 1;
+    }
+    if (options.Strict && !result.Warnings.empty()) {
+        // The warnings are why the status is 1: -q does not hide them then.
+        if (options.Quiet) {
+            for (const auto& warning : result.Warnings) {
+                print(EscapeControlCharacters(warning));
+            }
+        }
+        return 1;
+    }
+    return 0;
 }

@@ -13,9 +13,10 @@ TGeneratorSettings SettingsFromOptions(const TCliOptions& options);
 
 // Refuses, before anything is written, what the run would refuse, in the command line's words: a bound or
 // step that is no integer, named by its key and tried in the run's order ("Var1Start: 'abc' is not a valid
-// integer value"), then a kind text that names no kind, with the valid kinds listed.
-void CheckSettingsForRun(const TGeneratorSettings& settings);
+// integer value"), then a kind text that names no kind, with the valid kinds listed, then, for the window's
+// (lockstep) run, a step of 0 on the operand whose span sets the block limit, which the window reports as
+// "Division by zero" after the first block ("Var2Inc: a step of 0 divides the span by zero").
+void CheckSettingsForRun(const TGeneratorSettings& settings, const TRunOptions& run);
 
-// The first half of CheckSettingsForRun: the six bounds and steps only, for a campaign, whose kinds are its
-// own.
-void CheckNumbersForRun(const TGeneratorSettings& settings);
+// CheckSettingsForRun without the kinds, for a campaign, whose kinds are its own.
+void CheckNumbersForRun(const TGeneratorSettings& settings, const TRunOptions& run);

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <functional>
+#include <optional>
+#include <set>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cli_options.h"
@@ -122,6 +126,12 @@ std::vector<size_t> ChosenOperators(const std::optional<std::string>& list) {
     return operators;
 }
 
+// The file of the program that compares `kind1` and `kind2` with operator `op`: "sbyte_lt_word.bas".
+std::string ProgramName(const TOperandKindInfo& kind1, size_t op, const TOperandKindInfo& kind2) {
+    return std::string(kind1.Text) + "_" + std::string(ComparisonOperatorNames[op]) + "_" +
+           std::string(kind2.Text) + ".bas";
+}
+
 void MakeFolder(const std::string& folder) {
     if (!MakeFolders(folder)) {
         throw TUserError("Unable to make the folder " + folder);
@@ -143,19 +153,103 @@ void RemoveStaleParts(const std::string& path, int32_t first) {
     }
 }
 
+// Whether `name` is a file name of the kind a campaign writes: letters, digits, "_", "-" and ".", ending in
+// ".bas". A row of a manifest naming anything else (a path, "..") is not the campaign's to remove.
+bool IsCampaignFileName(std::string_view name) {
+    if (!name.ends_with(".bas") || name.starts_with(".")) {
+        return false;
+    }
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+               c == '-' || c == '.';
+    });
+}
+
+// The files that the manifest at `path`, left by an earlier campaign, lists: the first column of every row
+// after the header, refused programs included (they have no file). A missing or unreadable manifest lists
+// none.
+std::set<std::string> ListedFiles(const std::string& path) {
+    std::set<std::string> names;
+    const std::optional<std::string> manifest = ReadRegularFile(path);
+    if (!manifest) {
+        return names;
+    }
+    std::string_view rest = *manifest;
+    bool header = true;
+    while (!rest.empty()) {
+        const size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        if (std::exchange(header, false)) {
+            continue;
+        }
+        const std::string_view name = line.substr(0, line.find('\t'));
+        if (IsCampaignFileName(name)) {
+            names.emplace(name);
+        }
+    }
+    return names;
+}
+
+// The program `name` is, or is a part of: "a_lt_b-2.bas" gives "a_lt_b.bas"; a name without a part number
+// gives itself.
+std::string ProgramOfFile(const std::string& name) {
+    const size_t dot = name.rfind('.');
+    const size_t dash = name.rfind('-', dot);
+    if (dash == std::string::npos || dash + 1 == dot ||
+        !std::all_of(name.begin() + static_cast<std::ptrdiff_t>(dash) + 1,
+                     name.begin() + static_cast<std::ptrdiff_t>(dot),
+                     [](char c) { return c >= '0' && c <= '9'; })) {
+        return name;
+    }
+    return name.substr(0, dash) + name.substr(dot);
+}
+
+// Removes, from `folder`, each file of `listed` for which `keep` is false, and takes it off the list. Only
+// files are removed: a folder or a device of that name stays.
+void RemoveListedFiles(const std::string& folder, std::set<std::string>& listed,
+                       const std::function<bool(const std::string&)>& keep) {
+    for (auto name = listed.begin(); name != listed.end();) {
+        if (keep(*name)) {
+            ++name;
+            continue;
+        }
+        const std::string path = JoinPath(folder, *name);
+        if (PathKind(path) == TPathKind::File) {
+            RemoveStale(path);
+        }
+        name = listed.erase(name);
+    }
+}
+
 } // namespace
 
 int RunMatrixCommand(const TCliOptions& options) {
     const TGeneratorSettings base = SettingsFromOptions(options);
-    CheckNumbersForRun(base);
+    CheckNumbersForRun(base, options.Run);
     const std::vector<const TOperandKindInfo*> kinds = ChosenKinds(options.Kinds);
     const std::vector<size_t> operators = ChosenOperators(options.Ops);
 
     const std::string& folder = options.MatrixDir;
     MakeFolder(folder);
-    // A manifest that outlived an earlier campaign would describe files this one may not write.
+    // A manifest that outlived an earlier campaign would describe files this one may not write. What it lists
+    // is read first: the folder is to agree with the new manifest, so every file it lists that this campaign
+    // does not write goes. Those of programs this campaign has none of go now, so that even a campaign an
+    // error stops leaves none of them behind; the parts this one turns out not to write go at its end.
     const std::string manifestPath = JoinPath(folder, ManifestName);
+    std::set<std::string> listed = ListedFiles(manifestPath);
     RemoveStale(manifestPath);
+    std::set<std::string> programs;
+    for (const TOperandKindInfo* kind1 : kinds) {
+        for (const TOperandKindInfo* kind2 : kinds) {
+            for (const size_t op : operators) {
+                programs.insert(ProgramName(*kind1, op, *kind2));
+            }
+        }
+    }
+    RemoveListedFiles(folder, listed,
+                      [&](const std::string& name) { return programs.contains(ProgramOfFile(name)); });
+    std::set<std::string> writtenFiles;
 
     const size_t total = kinds.size() * kinds.size() * operators.size();
     TProgressLine progress(TProgressLine::TerminalStream(false));
@@ -168,9 +262,7 @@ int RunMatrixCommand(const TCliOptions& options) {
         for (const TOperandKindInfo* kind2 : kinds) {
             for (const size_t op : operators) {
                 const std::string_view operatorText = ComparisonOperators[op].Text;
-                const std::string name = std::string(kind1->Text) + "_" +
-                                         std::string(ComparisonOperatorNames[op]) + "_" +
-                                         std::string(kind2->Text) + ".bas";
+                const std::string name = ProgramName(*kind1, op, *kind2);
                 progress.Program(done, total, name);
 
                 TGeneratorSettings settings = base;
@@ -215,6 +307,9 @@ int RunMatrixCommand(const TCliOptions& options) {
                                     std::to_string(blocks) + "\twritten\t" + std::to_string(part) + "\t" +
                                     std::to_string(parts) + "\t" + settingsColumns + "\n";
                     }
+                    for (int32_t part = 1; part <= parts; ++part) {
+                        writtenFiles.insert(parts > 1 ? PartPath(name, part) : name);
+                    }
                     fileCount += files.size();
                     if (!result.Warnings.empty()) {
                         ++warned;
@@ -229,6 +324,7 @@ int RunMatrixCommand(const TCliOptions& options) {
     TOutputFile manifestFile(manifestPath);
     manifestFile.Write(manifest);
     manifestFile.Commit();
+    RemoveListedFiles(folder, listed, [&](const std::string& name) { return writtenFiles.contains(name); });
 
     for (const auto& refusal : refusals) {
         std::fprintf(stderr, "%s\n", refusal.c_str());
@@ -245,5 +341,5 @@ int RunMatrixCommand(const TCliOptions& options) {
     std::fprintf(stderr, "%zu %s: %zu written%s, %zu refused (%s)\n", total,
                  total == 1 ? "program" : "programs", written, files.c_str(), refusals.size(),
                  manifestPath.c_str());
-    return refusals.empty() ? 0 : 1;
+    return refusals.empty() && !(options.Strict && warned > 0) ? 0 : 1;
 }

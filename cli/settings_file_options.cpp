@@ -1,6 +1,7 @@
 #include "settings_file_options.h"
 
 #include "errors.h"
+#include "output_file.h"
 #include "platform_errors.h"
 #include "platform_files.h"
 #include "platform_places.h"
@@ -29,6 +30,12 @@ TGeneratorSettings LoadSettingsFileAsWindow(const std::string& path) {
 }
 
 void SaveSettingsFile(const std::string& path, const TGeneratorSettings& settings) {
+    if (path == "-") {
+        TOutputFile out(path);
+        out.Write(NewSettingsFileBytes(settings));
+        out.Commit();
+        return;
+    }
     const TPathKind kind = PathKind(path);
     if (kind == TPathKind::Missing && PathKind(FolderOf(path)) == TPathKind::Missing) {
         // The system's words for the file itself: "No such file or directory", "Path not found".
@@ -36,7 +43,8 @@ void SaveSettingsFile(const std::string& path, const TGeneratorSettings& setting
     }
     if (kind == TPathKind::Other || kind == TPathKind::Folder) {
         const std::string reason = ReadFailureReason(path);
-        throw TUserError("Unable to write to " + path + ": " + (reason.empty() ? "Not a regular file" : reason));
+        throw TUserError("Unable to write to " + path + ": " +
+                         (reason.empty() ? "Not a regular file" : reason));
     }
     try {
         TSettingsStore(path).WriteAll(settings);

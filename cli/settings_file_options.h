@@ -12,6 +12,7 @@
 TGeneratorSettings LoadSettingsFileAsWindow(const std::string& path);
 
 // Writes all seventeen keys to the settings file at `path`, creating it or updating it in place as the window
-// does on close. A FIFO or a device is refused ("Unable to write to <path>: Not a regular file") rather than
-// opened, which could wait for ever. Raises "Unable to write to <path>" on failure.
+// does on close; "-" writes them to standard output, as a new settings file holds them. A FIFO or a device is
+// refused ("Unable to write to <path>: Not a regular file") rather than opened, which could wait for ever.
+// Raises "Unable to write to <path>" on failure.
 void SaveSettingsFile(const std::string& path, const TGeneratorSettings& settings);

@@ -79,9 +79,7 @@ private:
 // The window's run. The steps, the wrap and the limit are exactly the window's, to the last wrapped bit.
 class TLockstepWalk : public TPairWalk {
 public:
-    explicit TLockstepWalk(const TRunNumbers& n)
-        : n_(n), span1_(WrapArith::Add(WrapArith::Abs(n.End1), WrapArith::Abs(n.Start1))),
-          span2_(WrapArith::Add(WrapArith::Abs(n.End2), WrapArith::Abs(n.Start2))) {}
+    explicit TLockstepWalk(const TRunNumbers& n) : n_(n), governs1_(LockstepGoverningOperand(n) == 1) {}
 
     void Begin(const TGeneratorHost& host) override {
         value1_ = host.Var1Up() ? n_.Start1 : n_.End1;
@@ -109,8 +107,7 @@ public:
     }
 
 private:
-    // The operand with the larger span governs; a tie goes to operand 2.
-    bool Governs1() const { return span2_ < span1_; }
+    bool Governs1() const { return governs1_; }
 
     // Ascending: add the step and, past the end, start again at the start. Descending: subtract the step and,
     // below the start, start again at the end. The reset does not carry the overshoot.
@@ -124,8 +121,7 @@ private:
     }
 
     TRunNumbers n_;
-    int32_t span1_;
-    int32_t span2_;
+    bool governs1_;
 };
 
 // Every value of operand 1 against every value of operand 2, operand 1 in the outer loop.
@@ -176,6 +172,12 @@ private:
 };
 
 } // namespace
+
+int LockstepGoverningOperand(const TRunNumbers& numbers) {
+    const int32_t span1 = WrapArith::Add(WrapArith::Abs(numbers.End1), WrapArith::Abs(numbers.Start1));
+    const int32_t span2 = WrapArith::Add(WrapArith::Abs(numbers.End2), WrapArith::Abs(numbers.Start2));
+    return span2 < span1 ? 1 : 2;
+}
 
 bool KindHolds(TOperandKind kind, int32_t value) {
     if (kind == TOperandKind::Float) {

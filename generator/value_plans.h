@@ -47,6 +47,12 @@ struct TRunNumbers {
     int32_t Increment2 = 0;
 };
 
+// The operand whose span sets the lockstep run's block limit: 1 when operand 1's span (the absolute end plus
+// the absolute start, wrapping as the run computes it) is the larger, else 2 (a tie goes to operand 2). The
+// limit divides that span by the operand's step, so a step of 0 there makes the run fail with "Division by
+// zero" after its first block.
+int LockstepGoverningOperand(const TRunNumbers& numbers);
+
 // One run's walk through the value pairs of its plan. Made before anything is written, so that a plan that
 // cannot be run fails with both panes empty; Begin is called once the preamble is written, Next after every
 // block.

@@ -23,6 +23,9 @@ BOOL WINAPI OnConsoleControl(DWORD type) {
     return TRUE;
 }
 
+// How long one read of a serial port waits for its first byte before it comes back empty and is made again.
+constexpr DWORD PortWaitMilliseconds = 500;
+
 HANDLE AsHandle(void* handle) {
     return handle == nullptr ? INVALID_HANDLE_VALUE : static_cast<HANDLE>(handle);
 }
@@ -54,6 +57,16 @@ TInputStream TInputStream::Open(const std::string& path) {
     }
     stream.handle_ = handle;
     stream.device_ = GetFileType(handle) == FILE_TYPE_CHAR;
+    // A serial port may hold a read back until the whole buffer is full, which a device sending a few lines
+    // never does. Its reads are set to return whatever has arrived, waiting for the first byte a while at
+    // most; Read waits on while they come back empty.
+    COMMTIMEOUTS timeouts;
+    if (stream.device_ && GetCommTimeouts(handle, &timeouts)) {
+        timeouts.ReadIntervalTimeout = MAXDWORD;
+        timeouts.ReadTotalTimeoutMultiplier = MAXDWORD;
+        timeouts.ReadTotalTimeoutConstant = PortWaitMilliseconds;
+        stream.port_ = SetCommTimeouts(handle, &timeouts) != 0;
+    }
     return stream;
 }
 
@@ -67,7 +80,7 @@ TInputStream TInputStream::StandardInput() {
 }
 
 TInputStream::TInputStream(TInputStream&& other) noexcept
-    : handle_(other.handle_), owned_(other.owned_), device_(other.device_),
+    : handle_(other.handle_), port_(other.port_), owned_(other.owned_), device_(other.device_),
       reason_(std::move(other.reason_)) {
     other.handle_ = nullptr;
 }
@@ -78,6 +91,7 @@ TInputStream& TInputStream::operator=(TInputStream&& other) noexcept {
             CloseHandle(AsHandle(handle_));
         }
         handle_ = other.handle_;
+        port_ = other.port_;
         owned_ = other.owned_;
         device_ = other.device_;
         reason_ = std::move(other.reason_);
@@ -103,17 +117,19 @@ TReadStatus TInputStream::Read(char* buffer, size_t size, size_t& count) {
     }
     DWORD got = 0;
     const DWORD want = size > 1u << 30 ? 1u << 30 : static_cast<DWORD>(size);
-    if (!ReadFile(AsHandle(handle_), buffer, want, &got, nullptr)) {
-        const DWORD error = GetLastError();
-        if (watching && interruptRequested) {
-            return TReadStatus::Interrupted;
+    do {
+        if (!ReadFile(AsHandle(handle_), buffer, want, &got, nullptr)) {
+            const DWORD error = GetLastError();
+            if (watching && interruptRequested) {
+                return TReadStatus::Interrupted;
+            }
+            if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) {
+                return TReadStatus::End;
+            }
+            reason_ = SystemReason(error);
+            return TReadStatus::Failed;
         }
-        if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) {
-            return TReadStatus::End;
-        }
-        reason_ = SystemReason(error);
-        return TReadStatus::Failed;
-    }
+    } while (got == 0 && port_ && !(watching && interruptRequested)); // a port's wait ran out: wait on
     if (got == 0) {
         return watching && interruptRequested ? TReadStatus::Interrupted : TReadStatus::End;
     }

@@ -42,6 +42,7 @@ public:
 private:
 #ifdef _WIN32
     void* handle_ = nullptr;
+    bool port_ = false; // a serial port, whose reads wait a while for a byte and may come back empty
 #else
     int fd_ = -1;
 #endif

@@ -4,7 +4,8 @@
 #   build    the Linux build: compiler, CMake, Qt, fonts; the simulator that comparison-gen run drives
 #   windows  the Windows build: the mingw-w64 cross compiler, and Wine to run what it makes
 #   test     both builds and everything the tests drive: GoogleTest, Xvfb, xdotool, xclip, the package tools
-#            (lintian, man), the simulator, the assembler of the stand-in compiler and socat for pseudo-terminals
+#            (lintian, man), the simulator, the assembler of the stand-in compiler, socat (linked
+#            pseudo-terminals: a serial port for the runner's tests and for the Windows build under Wine)
 #   bench    the benchmarks' libraries and tools
 set -euo pipefail
 

@@ -5,7 +5,18 @@
 
 namespace {
 constexpr std::string_view UserFolderName = "Comparison_Generator";
+
+// The seventeen keys and their values as the file holds them, in table order.
+std::vector<std::pair<std::string, std::string>> KeyValues(const TGeneratorSettings& settings) {
+    std::vector<std::pair<std::string, std::string>> values;
+    values.reserve(SettingsKeys.size());
+    for (const auto& key : SettingsKeys) {
+        values.emplace_back(std::string(key.Name), ValueText(settings, key));
+    }
+    return values;
 }
+
+} // namespace
 
 TSettingsStore::TSettingsStore(std::string path) : file_(std::move(path)) {}
 
@@ -38,12 +49,11 @@ std::vector<TStoredValue> StoredValuesFromBytes(std::string_view bytes) {
 }
 
 void TSettingsStore::WriteAll(const TGeneratorSettings& settings) {
-    std::vector<std::pair<std::string, std::string>> values;
-    values.reserve(SettingsKeys.size());
-    for (const auto& key : SettingsKeys) {
-        values.emplace_back(std::string(key.Name), ValueText(settings, key));
-    }
-    file_.WriteStrings(SettingsSection, values);
+    file_.WriteStrings(SettingsSection, KeyValues(settings));
+}
+
+std::string NewSettingsFileBytes(const TGeneratorSettings& settings) {
+    return ProfileBytesWith({}, SettingsSection, KeyValues(settings));
 }
 
 void ApplyStoredValues(TGeneratorSettings& settings, const std::vector<TStoredValue>& values) {

@@ -39,6 +39,10 @@ private:
     TProfileFile file_;
 };
 
+// The bytes WriteAll gives a settings file that does not exist yet: the section and the seventeen keys in
+// table order, CR LF after every line.
+std::string NewSettingsFileBytes(const TGeneratorSettings& settings);
+
 // Every key in table order as ReadAll gives it, from the bytes of a settings file already read.
 std::vector<TStoredValue> StoredValuesFromBytes(std::string_view bytes);
 

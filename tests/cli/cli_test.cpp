@@ -122,23 +122,22 @@ struct TGoldenRunCase {
 const TGoldenRunCase GoldenRunCases[] = {
     {"SbyteLessThanConstantOnEnhancedCore", "example_vesmar_core14e_sbyte_lt_constant.bas", ExampleArgs,
      "sbyte < constant", "2 comparisons"},
-    {"FirstStartSettings",
-     "halvern_sbyte_ge_sbyte_first_start.bas",
-     {},
-     "sbyte >= sbyte", "255 comparisons"},
+    {"FirstStartSettings", "halvern_sbyte_ge_sbyte_first_start.bas", {}, "sbyte >= sbyte", "255 comparisons"},
     {"BooleanByteWordOn18F",
      "vesmar_18f_byte_ne_word_boolean.bas",
      {"--set", "Vesmar=1",      "--set", "Core16=1",          "--set", "Var1Type=byte",
       "--set", "Var2Type=word", "--set", "ComparisonType=<>", "--set", "Boolean=1",
       "--set", "Var1Start=0",   "--set", "Var1End=2",         "--set", "Var1Up=1",
       "--set", "Var2Start=0",   "--set", "Var2End=2"},
-     "byte <> word", "2 comparisons"},
+     "byte <> word",
+     "2 comparisons"},
     {"TwoConstantsOnStandardCore",
      "vesmar_core14_constant_le_constant.bas",
      {"--set", "Vesmar=1", "--set", "Core14=1", "--set", "Var1Type=constant", "--set", "Var2Type=constant",
       "--set", "ComparisonType=<=", "--set", "Var1Start=-2", "--set", "Var1End=1", "--set", "Var2Start=-1",
       "--set", "Var2End=0"},
-     "constant <= constant", "3 comparisons"},
+     "constant <= constant",
+     "3 comparisons"},
     {"NoCompilerFloatAgainstSdword",
      "no_compiler_float_gt_sdword.bas",
      {"--set", "Halvern=0",
@@ -151,7 +150,8 @@ const TGoldenRunCase GoldenRunCases[] = {
       "--set", "Var1Up=1",
       "--set", "Var2Start=-1",
       "--set", "Var2End=1"},
-     "float > sdword", "2 comparisons"},
+     "float > sdword",
+     "2 comparisons"},
 };
 
 void PrintTo(const TGoldenRunCase& c, std::ostream* os) {
@@ -189,13 +189,31 @@ struct TFailureCase {
 };
 
 const TFailureCase FailureCases[] = {
-    {"BadNumber", {"--set", "Var1Start=12ab"}, 2, "comparison-gen: Var1Start: '12ab' is not a valid integer value\n"},
+    {"BadNumber",
+     {"--set", "Var1Start=12ab"},
+     2,
+     "comparison-gen: Var1Start: '12ab' is not a valid integer value\n"},
     {"BadKind",
      {"--set", "Var2Type=Byte"},
      2,
      "comparison-gen: Var2Type: 'Byte' is not a valid operand type (valid: byte word dword float sbyte sword "
      "sdword constant)\n"},
-    {"DivisionByZero", {"--set", "Var2Inc=0"}, 2, "sbyte >= sbyte\ncomparison-gen: Division by zero\n"},
+    // The window's run writes a block and then fails with "Division by zero"; the command line names the step
+    // of the operand whose span sets the block limit (operand 2 on a tie), before anything is written.
+    {"ZeroStepOfOperand2",
+     {"--set", "Var2Inc=0"},
+     2,
+     "comparison-gen: Var2Inc: a step of 0 divides the span by zero\n"},
+    {"ZeroStepOfOperand1WithTheLargerSpan",
+     {"--set", "Var1Inc=$0", "--set", "Var1Start=-1000"},
+     2,
+     "comparison-gen: Var1Inc: a step of 0 divides the span by zero\n"},
+    {"KindBeforeZeroStep",
+     {"--set", "Var2Inc=0", "--set", "Var1Type=bytes"},
+     2,
+     "comparison-gen: Var1Type: 'bytes' is not a valid operand type (valid: byte word dword float sbyte "
+     "sword "
+     "sdword constant)\n"},
     {"UnknownKey",
      {"--set", "Colour=red"},
      2,
@@ -327,6 +345,37 @@ TEST(ComparisonGen, SavesTheSeventeenKeysInTableOrder) {
                                    "Core14e=0" + CrLf + "Core16=1" + CrLf);
 }
 
+// "--save-settings -" writes to standard output the bytes a new settings file takes (not a file named "-"),
+// and they load back as the settings they came from.
+TEST(ComparisonGen, SavesSettingsToStandardOutput) {
+    TTempFolder folder;
+    const TArgs settings = {"--set", "Vesmar=1",      "--set", "Core16=1",
+                            "--set", "Var1Type=word", "--set", "Var2Inc=2"};
+    const TProcessResult toFile =
+        Gen(With(settings, {"--save-settings", folder / "a.ini", "-o", NullDevice}));
+    ASSERT_EQ(toFile.ExitCode, 0) << toFile.Err;
+    const TProcessResult toOutput = Gen(With(settings, {"--save-settings", "-", "-o", folder / "x.bas"}));
+    EXPECT_EQ(toOutput.ExitCode, 0) << toOutput.Err;
+    EXPECT_EQ(toOutput.Out, FileBytes(folder / "a.ini"));
+    EXPECT_TRUE(toOutput.Out.starts_with("[Options]\r\nVar1Type=word\r\n")) << toOutput.Out;
+    EXPECT_EQ(toOutput.Err, "word >= sbyte\n127 comparisons written to " + (folder / "x.bas") + "\n");
+    EXPECT_EQ(FileBytes(folder / "x.bas"), Gen(settings).Out);
+}
+
+// --strict writes the program first: only the status tells the warning.
+TEST(ComparisonGen, StrictWritesTheProgramThenFails) {
+    TTempFolder folder;
+    const TArgs unheld = {"--set", "Var2Type=byte", "-o", folder / "t.bas"};
+    const TProcessResult strict = Gen(With(unheld, {"--strict"}));
+    EXPECT_EQ(strict.ExitCode, 1);
+    const std::string program = FileBytes(folder / "t.bas");
+    EXPECT_TRUE(program.ends_with("    Stop\r\n"));
+    const TProcessResult lenient = Gen(unheld);
+    EXPECT_EQ(lenient.ExitCode, 0);
+    EXPECT_EQ(lenient.Err, strict.Err);
+    EXPECT_EQ(FileBytes(folder / "t.bas"), program);
+}
+
 TEST(ComparisonGen, SettingsRoundTripThroughAFile) {
     TTempFolder folder;
     const std::string path = folder / "settings.ini";
@@ -410,8 +459,8 @@ TEST(ComparisonGen, UnwritableSettingsFileIsAnError) {
                               MissingFolderReason + "\n");
 }
 
-// The command line's conventions, one row each: the arguments, then the exit status, standard output (a golden
-// program, or the exact text) and standard error, compared whole.
+// The command line's conventions, one row each: the arguments, then the exit status, standard output (a
+// golden program, or the exact text) and standard error, compared whole.
 struct TConventionCase {
     const char* Name;
     TArgs Args;
@@ -481,6 +530,69 @@ const TConventionCase ConventionCases[] = {
      nullptr,
      "",
      ""},
+    // A zero step divides nothing when the other operand's span sets the limit, and boundary values use no
+    // step at all.
+    {"ZeroStepOfTheOperandThatDoesNotGovern",
+     {"--set", "Var1Inc=0", "--set", "Var1End=-127", "--set", "Var2End=-127", "-o", NullDevice},
+     0,
+     nullptr,
+     "",
+     "sbyte >= sbyte\n1 comparison written to " + NullDevice + "\n"},
+    {"ZeroStepWithBoundaryValues",
+     {"--values", "boundaries", "--set", "Var2Inc=0", "-o", NullDevice},
+     0,
+     nullptr,
+     "",
+     "sbyte >= sbyte\n64 comparisons written to " + NullDevice + "\n"},
+    // --strict: every warning makes the status 1 once the program is written; -q does not hide the warning
+    // then, as it is the reason for the status.
+    {"StrictFailsOnValuesAKindCannotHold",
+     {"--strict", "--set", "Var1Type=word", "--set", "Var1End=-127", "--set", "Var2End=-127", "-o",
+      NullDevice},
+     1,
+     nullptr,
+     "",
+     "word >= sbyte\n1 comparison written to " + NullDevice +
+         "\n1 comparison assigns Var1 a value that a word cannot hold: its expected result may not be what "
+         "the "
+         "device computes\n"},
+    {"StrictFailsOnAnOperatorNoneOfTheSix",
+     {"--strict", "--set", "ComparisonType=lt", "--set", "Var1End=-127", "--set", "Var2End=-127", "-o",
+      NullDevice},
+     1,
+     nullptr,
+     "",
+     "sbyte lt sbyte\n1 comparison written to " + NullDevice +
+         "\n'lt' is not a comparison operator (= <> < > <= >=): the program's blocks report nothing on the "
+         "device; did you mean '<'?\n"},
+    {"StrictQuietStillShowsTheWarning",
+     {"-q", "--strict", "--set", "ComparisonType=lt", "--set", "Var1End=-127", "--set", "Var2End=-127", "-o",
+      NullDevice},
+     1,
+     nullptr,
+     "",
+     "'lt' is not a comparison operator (= <> < > <= >=): the program's blocks report nothing on the device; "
+     "did you mean '<'?\n"},
+    {"StrictPassesWithoutAWarning", With(ExampleArgs, {"--strict"}), 0, Example, "", ExampleErr},
+    {"StrictKeepsTheRefusal",
+     {"--strict", "--set", "Core14=1", "--set", "Var1Type=byte"},
+     1,
+     nullptr,
+     "",
+     "byte >= sbyte\n255 comparisons are too many for a standard 14-bit core device (at most 100): nothing "
+     "written\n"},
+    {"SaveSettingsToStandardOutputNeedsTheProgramElsewhere",
+     {"--save-settings", "-"},
+     2,
+     nullptr,
+     "",
+     "comparison-gen: --save-settings - writes the settings to standard output; give the program -o FILE\n"},
+    {"SaveSettingsAndProgramBothToStandardOutput",
+     {"--save-settings=-", "-o", "-"},
+     2,
+     nullptr,
+     "",
+     "comparison-gen: --save-settings - writes the settings to standard output; give the program -o FILE\n"},
     {"NumberErrorNamesTheStepKey",
      {"--set", "Var2Inc=one"},
      2,
@@ -551,10 +663,11 @@ TEST(ComparisonGen, HelpShowsTheKindsTheOperatorsAndThreeExamples) {
     EXPECT_NE(result.Out.find("Kinds (Var1Type, Var2Type, --kinds): byte word dword float sbyte sword sdword "
                               "constant\n"),
               std::string::npos);
-    EXPECT_NE(result.Out.find("Operators (ComparisonType, --ops): = <> < > <= >=, by name eq ne lt gt le ge\n"),
-              std::string::npos);
-    for (const char* example : {"\n  comparison-gen --set ", "\n  comparison-gen --matrix ",
-                                "\n  comparison-gen check "}) {
+    EXPECT_NE(
+        result.Out.find("Operators (ComparisonType, --ops): = <> < > <= >=, by name eq ne lt gt le ge\n"),
+        std::string::npos);
+    for (const char* example :
+         {"\n  comparison-gen --set ", "\n  comparison-gen --matrix ", "\n  comparison-gen check "}) {
         EXPECT_NE(result.Out.find(std::string("\nExamples:\n")), std::string::npos);
         EXPECT_NE(result.Out.find(example, result.Out.find("\nExamples:\n")), std::string::npos) << example;
     }
@@ -779,8 +892,8 @@ private:
 };
 
 // Settings for a run long enough to be interrupted at leisure: about two billion blocks.
-const TArgs EndlessArgs = {"--set", "Var1Type=sdword", "--set", "Var1Start=-1000000000", "--set",
-                           "Var1End=1000000000"};
+const TArgs EndlessArgs = {"--set", "Var1Type=sdword",   "--set", "Var1Start=-1000000000",
+                           "--set", "Var1End=1000000000"};
 
 // Waits (up to a minute) until the folder holds something besides `known`, and returns its entries.
 std::set<std::string> WaitForNewEntry(const TTempFolder& folder, const std::set<std::string>& known) {
@@ -820,7 +933,8 @@ TEST_P(InterruptTest, RemovesTheTemporaryFileAndKeepsTheTarget) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, InterruptTest,
-                         ::testing::Values(TInterruptCase{"Interrupt", SIGINT}, TInterruptCase{"Terminate", SIGTERM},
+                         ::testing::Values(TInterruptCase{"Interrupt", SIGINT},
+                                           TInterruptCase{"Terminate", SIGTERM},
                                            TInterruptCase{"HangUp", SIGHUP}),
                          [](const auto& info) { return std::string(info.param.Name); });
 

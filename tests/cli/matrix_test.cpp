@@ -182,20 +182,31 @@ TEST(Matrix, ARefusedProgramLeavesNoFileAndIsMarked) {
                   "sbyte_lt_sbyte.bas\tsbyte\t<\tsbyte\t255\trefused" + RefusedTail);
 }
 
-TEST(Matrix, AnErrorStopsTheCampaignAndNamesTheCombination) {
+TEST(Matrix, ANumberOrStepThatCannotRunStopsTheCampaignBeforeItsFirstProgram) {
     TTempFolder folder;
     const std::string dir = folder.Path().string();
-    WriteFileBytes(dir + Sep + "manifest.tsv", "a manifest of an earlier campaign\n");
-    const TProcessResult result = Gen({"--matrix", dir, "--kinds", "sword,dword", "--set", "Var2Inc=0"});
-    EXPECT_EQ(result.ExitCode, 2);
-    EXPECT_EQ(result.Err, "comparison-gen: sword = sword (sword_eq_sword.bas): Division by zero\n");
-    EXPECT_EQ(folder.Entries(), std::set<std::string>{}) << "no program and no stale manifest";
+    const TProcessResult zeroStep = Gen({"--matrix", dir, "--kinds", "sword,dword", "--set", "Var2Inc=0"});
+    EXPECT_EQ(zeroStep.ExitCode, 2);
+    EXPECT_EQ(zeroStep.Err, "comparison-gen: Var2Inc: a step of 0 divides the span by zero\n");
+    EXPECT_EQ(folder.Entries(), std::set<std::string>{}) << "no program and no manifest";
 
     const TProcessResult badNumber = Gen({"--matrix", dir, "--ops", "gt", "--set", "Var1Start=1x"});
     EXPECT_EQ(badNumber.ExitCode, 2);
     EXPECT_EQ(badNumber.Err, "comparison-gen: Var1Start: '1x' is not a valid integer value\n")
         << "a bad number is named by its key before any program is written";
     EXPECT_EQ(folder.Entries(), std::set<std::string>{});
+}
+
+TEST(Matrix, AnErrorLeavesNoManifestNotEvenAnEarlierOne) {
+    TTempFolder folder;
+    const std::string dir = folder.Path().string();
+    WriteFileBytes(dir + Sep + "manifest.tsv", "a manifest of an earlier campaign\n");
+    std::filesystem::create_directory(dir + Sep + "word_eq_word.bas");
+    const TProcessResult result = Gen(With(Small, {"--matrix", dir, "--kinds", "word", "--ops", "eq"}));
+    EXPECT_EQ(result.ExitCode, 2);
+    EXPECT_TRUE(result.Err.starts_with("comparison-gen: word = word (word_eq_word.bas): Unable to write to "))
+        << result.Err;
+    EXPECT_EQ(folder.Entries(), std::set<std::string>{"word_eq_word.bas"}) << "no stale manifest";
 }
 
 TEST(Matrix, AnErrorMidwayKeepsTheProgramsBeforeIt) {
@@ -215,6 +226,116 @@ TEST(Matrix, AnErrorMidwayKeepsTheProgramsBeforeIt) {
                               dir + Sep + "byte_lt_constant.bas: " + reason + "\n");
     EXPECT_EQ(folder.Entries(), (std::set<std::string>{"byte_lt_byte.bas", "byte_lt_constant.bas"}));
     EXPECT_TRUE(std::filesystem::is_directory(dir + Sep + "byte_lt_constant.bas"));
+}
+
+// --strict: a campaign whose programs carry a warning ends with status 1, every program and the manifest
+// written all the same; one without warnings ends with 0.
+TEST(Matrix, StrictFailsWhenAProgramHasAWarning) {
+    TTempFolder folder;
+    const std::string dir = folder / "m";
+    const TArgs unheld = {"--matrix", dir, "--kinds", "byte,sbyte", "--ops", "lt", "--strict"};
+    const TProcessResult warned = Gen(unheld);
+    EXPECT_EQ(warned.ExitCode, 1);
+    EXPECT_EQ(warned.Err,
+              "3 programs have warnings: their expected results may not be what the device computes "
+              "(see the warnings column of " +
+                  dir + Sep + "manifest.tsv)\n4 programs: 4 written, 0 refused (" + dir + Sep +
+                  "manifest.tsv)\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()),
+              5);
+
+    const TProcessResult held =
+        Gen({"--matrix", dir, "--kinds", "byte,sbyte", "--ops", "lt", "--strict", "--values", "boundaries"});
+    EXPECT_EQ(held.ExitCode, 0) << held.Err;
+    EXPECT_EQ(held.Err, "4 programs: 4 written, 0 refused (" + dir + Sep + "manifest.tsv)\n");
+}
+
+// The files of a campaign folder as its manifest lists them, and the manifest.
+std::set<std::string> ManifestFiles(const std::string& dir) {
+    std::set<std::string> names = {"manifest.tsv"};
+    const std::string manifest = ReadFileBytes(dir + Sep + "manifest.tsv");
+    for (size_t line = manifest.find('\n') + 1; line < manifest.size();
+         line = manifest.find('\n', line) + 1) {
+        const std::string row = manifest.substr(line, manifest.find('\n', line) - line);
+        if (row.find("\trefused\t") == std::string::npos) {
+            names.insert(row.substr(0, row.find('\t')));
+        }
+    }
+    return names;
+}
+
+std::set<std::string> FolderEntries(const std::string& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+// A second campaign into the folder of a first removes what the first's manifest lists and the second does
+// not write: whole programs, and parts beyond the second's last.
+TEST(Matrix, ASecondCampaignLeavesTheFolderAsItsManifestLists) {
+    TTempFolder folder;
+    const std::string dir = folder / "campaign";
+    ASSERT_EQ(Gen({"--matrix", dir, "--values", "boundaries"}).ExitCode, 0);
+    EXPECT_EQ(FolderEntries(dir).size(), 385u);
+
+    const TProcessResult second =
+        Gen({"--matrix", dir, "--values", "boundaries", "--kinds", "byte,sbyte,constant", "--ops", "lt,ge"});
+    EXPECT_EQ(second.ExitCode, 0) << second.Err;
+    EXPECT_EQ(FolderEntries(dir), ManifestFiles(dir));
+    EXPECT_EQ(FolderEntries(dir).size(), 19u);
+
+    // Split into parts, then into fewer parts: the parts beyond the last go.
+    const TArgs split = {"--matrix", dir, "--values", "boundaries", "--kinds", "sbyte,word", "--ops", "ne"};
+    ASSERT_EQ(Gen(With(split, {"--max-blocks", "10"})).ExitCode, 0);
+    EXPECT_EQ(FolderEntries(dir), ManifestFiles(dir));
+    EXPECT_TRUE(FolderEntries(dir).contains("word_ne_word-20.bas")); // 14 x 14 values
+    ASSERT_EQ(Gen(With(split, {"--max-blocks", "100"})).ExitCode, 0);
+    EXPECT_EQ(FolderEntries(dir), ManifestFiles(dir));
+    EXPECT_EQ(FolderEntries(dir).size(), 1u + 2 + 2 + 2 + 1); // sbyte-sbyte 64, sbyte-word 112 ...
+}
+
+// Only what the earlier manifest lists goes: captures, notes, programs it does not list and folders stay, and
+// a row naming a file outside the folder is not followed.
+TEST(Matrix, ASecondCampaignTouchesNothingTheEarlierManifestDoesNotList) {
+    TTempFolder folder;
+    const std::string dir = folder / "campaign";
+    ASSERT_EQ(Gen(With(Small, {"--matrix", dir, "--kinds", "byte", "--ops", "lt,gt"})).ExitCode, 0);
+    WriteFileBytes(dir + Sep + "byte_lt_byte.log", "a capture\r\n");
+    WriteFileBytes(dir + Sep + "notes.txt", "mine\n");
+    WriteFileBytes(dir + Sep + "word_eq_word.bas", "a program of my own\r\n");
+    WriteFileBytes(folder / "outside.bas", "outside\r\n");
+    std::filesystem::create_directory(dir + Sep + "sbyte_ne_sbyte.bas");
+    // An earlier manifest edited by hand: a row naming a file outside the folder, and the folder above.
+    const std::string manifest = ReadFileBytes(dir + Sep + "manifest.tsv");
+    WriteFileBytes(dir + Sep + "manifest.tsv", manifest + "../outside.bas\tbyte\t<\tbyte\t2\twritten\n" +
+                                                   "sbyte_ne_sbyte.bas\tsbyte\t<>\tsbyte\t2\twritten\n");
+
+    const TProcessResult second = Gen(With(Small, {"--matrix", dir, "--kinds", "byte", "--ops", "gt,eq"}));
+    EXPECT_EQ(second.ExitCode, 0) << second.Err;
+    EXPECT_EQ(FolderEntries(dir), (std::set<std::string>{"manifest.tsv", "byte_gt_byte.bas",
+                                                         "byte_eq_byte.bas", "byte_lt_byte.log", "notes.txt",
+                                                         "word_eq_word.bas", "sbyte_ne_sbyte.bas"}));
+    EXPECT_EQ(ReadFileBytes(folder / "outside.bas"), "outside\r\n");
+    EXPECT_EQ(ReadFileBytes(dir + Sep + "word_eq_word.bas"), "a program of my own\r\n");
+}
+
+// A campaign that an error stops has already removed the earlier campaign's programs it would not write, so
+// that they cannot outlive the manifest that listed them.
+TEST(Matrix, AStoppedCampaignLeavesNoProgramOfTheEarlierOneThatItWouldNotWrite) {
+    TTempFolder folder;
+    const std::string dir = folder / "campaign";
+    ASSERT_EQ(Gen(With(Small, {"--matrix", dir, "--kinds", "byte,word", "--ops", "lt"})).ExitCode, 0);
+    // The new campaign's last program cannot be written.
+    std::filesystem::create_directory(dir + Sep + "sbyte_lt_sbyte.bas");
+
+    const TProcessResult stopped =
+        Gen(With(Small, {"--matrix", dir, "--kinds", "byte,sbyte", "--ops", "lt"}));
+    EXPECT_EQ(stopped.ExitCode, 2);
+    EXPECT_EQ(FolderEntries(dir), (std::set<std::string>{"byte_lt_byte.bas", "byte_lt_sbyte.bas",
+                                                         "sbyte_lt_byte.bas", "sbyte_lt_sbyte.bas"}))
+        << "the programs with word, which the stopped campaign would not write, are gone";
 }
 
 TEST(Matrix, MakesItsFolder) {
