@@ -33,9 +33,9 @@ work=$(mktemp -d)
 compile="'$standin' {program} {hex}"
 expected_out=""
 if [ "$faults" = 1 ]; then
-  # sbyte_lt_byte-1.bas block 17 (-1 < 0), word_ge_sword-2.bas block 5, float_ne_dword-3.bas block 40.
+  # sbyte_lt_byte.bas block 17 (-1 < 0), word_ge_sword-2.bas block 5, float_ne_dword-3.bas block 40.
   compile="case {program} in
-    */sbyte_lt_byte-1.bas) '$standin' --wrong-branch 17 {program} {hex};;
+    */sbyte_lt_byte.bas) '$standin' --wrong-branch 17 {program} {hex};;
     */word_ge_sword-2.bas) '$standin' --wrong-branch 5 {program} {hex};;
     */float_ne_dword-3.bas) '$standin' --wrong-branch 40 {program} {hex};;
     *) '$standin' {program} {hex};;
@@ -46,7 +46,7 @@ status=0
 /usr/bin/time -f "%e %M" -o "$work/time" \
   "$gen" run --campaign "$work/camp" --compile "$compile" --simulate --jobs "$jobs" \
   --format junit --report "$work/camp.xml" --rerun-dir "$work/again" >"$work/out" || status=$?
-read -r seconds peak <"$work/time"
+read -r seconds peak < <(tail -n 1 "$work/time") # after "Command exited with non-zero status 1"
 tail -n 2 "$work/out"
 printf 'run: %s s wall, %s MB peak resident (JOBS %s), exit status %s\n' "$seconds" "$((peak / 1024))" "$jobs" \
   "$status"

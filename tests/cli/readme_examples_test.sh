@@ -2,22 +2,45 @@
 # Runs every comparison-gen example of the README's sh blocks as written, in order, in one empty folder, as a
 # reader would: each must end with the exit status its comment gives ("exit status 1"; 0 when none) and
 # print no warning, unless its comment says it warns on purpose ("warns"), when it must.
-#   readme_examples_test.sh README COMPARISON_GEN AWK SIMULATE_DEVICE_AWK
+#   readme_examples_test.sh README COMPARISON_GEN AWK SIMULATE_DEVICE_AWK STANDIN_COMPILER FAKE_DEVICE
 # The captures the README names (capture.log, part1.log and part2.log, captures/*.log) stand for what a device
 # sent; before each check they are made as a device with a correct compiler sends them, for the program they
-# are checked against (test.bas when no program is named).
+# are checked against (test.bas when no program is named). The compiler and the device programmer of the
+# unattended runs (mycompiler, myprogrammer) are played by the stand-in compiler and the stand-in device of
+# the tests, the device's port /dev/ttyUSB0 by one end of a pair of linked pseudo-terminals.
 set -uo pipefail
 
 readme=$(realpath "$1")
 program=$(realpath "$2")
 awk_program=$3
 simulator=$(realpath "$4")
+standin=$(realpath "$5")
+fake_device=$(realpath "$6")
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+socat_pid=""
+trap '[ -n "$socat_pid" ] && kill "$socat_pid"; rm -rf "$work"' EXIT
 mkdir "$work/bin" "$work/run"
 ln -s "$program" "$work/bin/comparison-gen"
+ln -s "$standin" "$work/bin/standin-compiler"
+# mycompiler PROGRAM -o HEX; myprogrammer --device DEVICE --write HEX
+printf '#!/bin/sh\nexec "%s" "$1" "$3"\n' "$standin" >"$work/bin/mycompiler"
+printf '#!/bin/sh\nexec "%s" "$4" "%s"\n' "$fake_device" "$work/device" >"$work/bin/myprogrammer"
+chmod +x "$work/bin/mycompiler" "$work/bin/myprogrammer"
 export PATH="$work/bin:$PATH"
+
+# The device's serial port, made when an example first needs it.
+port_for_device() {
+  if [ -z "$socat_pid" ]; then
+    socat pty,raw,echo=0,link="$work/port" pty,raw,echo=0,ignoreeof,link="$work/device" &
+    socat_pid=$!
+    local i
+    for i in $(seq 100); do
+      [ -e "$work/port" ] && [ -e "$work/device" ] && break
+      sleep 0.05
+    done
+  fi
+}
 cd "$work/run" || exit 1
 
 failures=0
@@ -79,8 +102,10 @@ make_captures() {
   rm -f whole.capture
 }
 
-# The file a single program's example writes (-o FILE or > FILE), if any.
+# The file a single program's example writes (-o FILE or > FILE), if any. (The command lines that run
+# gives its compiler may hold a -o of their own.)
 written_program() {
+  [[ $1 == "comparison-gen run "* ]] && return 0
   local -a words
   read -ra words <<<"$1"
   local i
@@ -113,7 +138,12 @@ while IFS= read -r example; do
   [[ $comment == *warns* ]] && warns=1
 
   [[ $command == "comparison-gen check "* ]] && make_captures "$command"
-  eval "$command" >"$work/out" 2>"$work/err"
+  run_command=$command
+  if [[ $command == *"--port /dev/ttyUSB0"* ]]; then
+    port_for_device
+    run_command=${command//\/dev\/ttyUSB0/$work/port}
+  fi
+  eval "$run_command" >"$work/out" 2>"$work/err"
   status=$?
   detail=$(tail -n 5 "$work/err")
   if [ "$status" -ne "$expected" ]; then
