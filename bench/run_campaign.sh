@@ -61,7 +61,7 @@ if [ "$faults" = 0 ]; then
   exit 0
 fi
 [ "$status" = 1 ] || { echo "the faults were not found (exit status $status)" >&2; exit 1; }
-grep ': failed: \|did not report: \|out of place' "$work/out" | grep -v ' 0 did not report' >"$work/found"
+grep -E ': blocks? [0-9-]+: ' "$work/out" >"$work/found"
 echo "found:"
 sed "s|$work/||" "$work/found"
 [ "$(wc -l <"$work/found")" = 3 ] || { echo "not exactly three blocks" >&2; exit 1; }

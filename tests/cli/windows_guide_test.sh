@@ -10,7 +10,10 @@
 # The guide's COM3 is a pseudo-terminal into which a device with a correct compiler sends the program's
 # results, and its captures (capture.log, FOLDER\NAME.log) are what that device sends. Then the comparison-gen
 # lines of the README's bat and powershell blocks run the same way, each to end with status 0 and no warning.
+# The guide's unattended run uses mycompiler.exe and myprogrammer.exe, played by the stand-in compiler and
+# the stand-in device of the tests (found on the PATH), the device sending on COM4 into COM3.
 #   windows_guide_test.sh GUIDE COMPARISON_GEN_EXE WINE_RUN AWK SIMULATE_DEVICE_AWK README SOCAT
+#                         STANDIN_COMPILER_EXE FAKE_DEVICE_EXE
 set -uo pipefail
 
 guide=$(realpath "$1")
@@ -20,21 +23,31 @@ awk_program=$4
 simulator=$(realpath "$5")
 readme=$(realpath "$6")
 socat=$7
+standin=$(realpath "$8")
+fake_device=$(realpath "$9")
 
 work=$(mktemp -d)
 prefix=${WINEPREFIX:-$(dirname "$wine_run")/../build/windows/wineprefix}
 port_link=$prefix/dosdevices/com3
+device_link=$prefix/dosdevices/com4
 socat_pid=""
 holder_pid=""
+device_holder_pid=""
 cleanup() {
   [ -n "$holder_pid" ] && kill "$holder_pid" 2>/dev/null
+  [ -n "$device_holder_pid" ] && kill "$device_holder_pid" 2>/dev/null
   [ -n "$socat_pid" ] && kill "$socat_pid" 2>/dev/null
   [ -L "$port_link" ] && rm -f "$port_link"
+  [ -L "$device_link" ] && rm -f "$device_link"
   rm -rf "$work"
 }
 trap cleanup EXIT
 mkdir "$work/run"
 cp "$program" "$work/run/comparison-gen.exe"
+mkdir "$work/tools"
+cp "$standin" "$work/tools/mycompiler.exe"
+cp "$fake_device" "$work/tools/myprogrammer.exe"
+export WINEPATH="Z:${work//\//\\}\\tools" CG_FAKE_DEVICE_PORT=COM4 CG_STANDIN_UNIX_GPASM=$(command -v gpasm)
 cd "$work/run" || exit 1
 
 failures=0
@@ -117,6 +130,29 @@ prepare_check() {
   fi
 }
 
+# The device of an unattended run: COM3 and COM4 are the two ends of a pair of linked pseudo-terminals,
+# each held in a session of its own (see prepare_check); myprogrammer.exe starts the device on COM4.
+prepare_run() {
+  [ -n "$holder_pid" ] && kill "$holder_pid" 2>/dev/null
+  [ -n "$device_holder_pid" ] && kill "$device_holder_pid" 2>/dev/null
+  [ -n "$socat_pid" ] && kill "$socat_pid" 2>/dev/null
+  rm -f "$work/port" "$work/device"
+  "$socat" pty,raw,echo=0,link="$work/port" pty,raw,echo=0,ignoreeof,link="$work/device" &
+  socat_pid=$!
+  local i
+  for ((i = 0; i < 50; i++)); do
+    [ -e "$work/port" ] && [ -e "$work/device" ] && break
+    sleep 0.1
+  done
+  setsid bash -c 'exec 3<>"$1"; exec sleep 600' bash "$work/port" &
+  holder_pid=$!
+  setsid bash -c 'exec 3<>"$1"; exec sleep 600' bash "$work/device" &
+  device_holder_pid=$!
+  sleep 0.2
+  ln -sfn "$work/port" "$port_link"
+  ln -sfn "$work/device" "$device_link"
+}
+
 # Runs the cmd line $1 (with its continuation lines) in a batch file: sets status, writes output to $work/out.
 run_cmd() {
   local bat=$work/run/example.bat
@@ -171,6 +207,7 @@ while IFS=$'\t' read -r -d '' command expected; do
   fi
   settle
   [[ $command == *" check "* ]] && prepare_check "$command"
+  [[ $command == *" run "*"--port COM"* ]] && prepare_run
   run_cmd "$command"
   last_status=$status
   if [ -n "$expected" ] && [ "$(cat "$work/out.lf")" != "$expected" ]; then

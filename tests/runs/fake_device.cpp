@@ -6,6 +6,8 @@
 // Windows a COM port that Wine maps to it).
 //
 // Usage: fake-device [--delay-ms N] [--fail] HEX PORT
+//        fake-device [--device NAME] --write HEX      (as a programmer's command line; PORT from the
+//                                                     environment's CG_FAKE_DEVICE_PORT)
 //   --delay-ms N   the device starts sending N ms after it was programmed (default 200)
 //   --fail         the programmer cannot reach the device: a message and exit status 3, nothing sent
 
@@ -88,6 +90,13 @@ int main(int argc, char** argv) {
             fail = true;
         } else if (arg == "--serve") {
             serve = true;
+        } else if (arg == "--device" && i + 1 < argc) {
+            ++i; // the device is whatever is on the port
+        } else if (arg == "--write" && i + 1 < argc && fileCount == 0) {
+            files[fileCount++] = argv[++i];
+            if (const char* port = std::getenv("CG_FAKE_DEVICE_PORT")) {
+                files[fileCount++] = port;
+            }
         } else if (fileCount < 2) {
             files[fileCount++] = arg;
         }

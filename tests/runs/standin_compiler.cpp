@@ -4,7 +4,7 @@
 // and writes PIC assembly that sends exactly those bytes through the hardware serial port as the program's
 // header sets it up (clock, baud rate, TXSTA, RCSTA), then waits at its end. gpasm assembles it into the hex.
 //
-// Usage: standin-compiler [OPTIONS] PROGRAM.bas HEX
+// Usage: standin-compiler [OPTIONS] PROGRAM.bas HEX, or standin-compiler [OPTIONS] PROGRAM.bas -o HEX
 //   --device NAME         the device, in place of the header's (a Halvern program declares none)
 //   --clock HZ            the clock, in place of "Declare Xtal"; --baud N in place of "Declare Hserial_Baud"
 //   --wrong-branch LIST   play a faulty compiler: take the other branch in these blocks (1,5,9)
@@ -341,6 +341,7 @@ int main(int argc, char** argv) {
     bool fail = false;
     bool assemble = true;
     std::vector<std::string> files;
+    std::string hexOption;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const auto value = [&]() -> std::string {
@@ -367,12 +368,17 @@ int main(int argc, char** argv) {
             fail = true;
         } else if (arg == "--no-assembler") {
             assemble = false;
+        } else if (arg == "-o") {
+            hexOption = value();
         } else {
             files.push_back(arg);
         }
     }
+    if (!hexOption.empty()) {
+        files.push_back(hexOption);
+    }
     if (files.size() != 2) {
-        Fail("usage: standin-compiler [OPTIONS] PROGRAM.bas HEX");
+        Fail("usage: standin-compiler [OPTIONS] PROGRAM.bas HEX, or PROGRAM.bas -o HEX");
     }
     if (delayMs > 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
