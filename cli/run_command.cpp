@@ -150,7 +150,13 @@ int RunRunCommand(const std::vector<std::string>& args) {
         {"--shard", "", true, once(shard, "--shard")},
     };
     ParseArguments(
-        args, rows, [&](const std::string& operand) { options.Programs.push_back(operand); }, "run");
+        args, rows,
+        [&](const std::string& operand) {
+            for (const auto& program : ExpandWildcards(operand)) {
+                options.Programs.push_back(program);
+            }
+        },
+        "run");
     if (help) {
         TOutputFile out("-");
         out.Write(RunUsageText());

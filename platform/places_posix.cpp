@@ -127,6 +127,10 @@ std::string AbsolutePath(const std::string& path) {
     return JoinPath(folder, path.starts_with("./") ? path.substr(2) : path);
 }
 
+std::vector<std::string> ExpandWildcards(const std::string& pattern) {
+    return {pattern};
+}
+
 unsigned ProcessorCount() {
     cpu_set_t set;
     if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) {

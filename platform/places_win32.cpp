@@ -108,6 +108,34 @@ std::string AbsolutePath(const std::string& path) {
     return Utf8FromWide(full);
 }
 
+std::vector<std::string> ExpandWildcards(const std::string& pattern) {
+    if (pattern.find_first_of("*?") == std::string::npos) {
+        return {pattern};
+    }
+    const size_t separator = pattern.find_last_of("\\/:");
+    const std::string folder = separator == std::string::npos ? "" : pattern.substr(0, separator + 1);
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileExW(WideFromUtf8(pattern).c_str(), FindExInfoBasic, &found,
+                                           FindExSearchNameMatch, nullptr, 0);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+                names.push_back(Utf8FromWide(found.cFileName));
+            }
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    if (names.empty()) {
+        return {pattern};
+    }
+    std::sort(names.begin(), names.end());
+    for (auto& name : names) {
+        name = folder + name;
+    }
+    return names;
+}
+
 unsigned ProcessorCount() {
     SYSTEM_INFO info{};
     GetSystemInfo(&info);

@@ -33,6 +33,13 @@ bool IsAbsolutePath(std::string_view path);
 // "C:a.bas" and "\\a.bas" are completed); an absolute path as it is.
 std::string AbsolutePath(const std::string& path);
 
+// The files that `pattern` names. On Windows, where the shell hands * and ? to the program as they stand,
+// the files of its folder whose names match, in the order of their names, each written with the folder as
+// the pattern writes it ("captures\\*.log" gives "captures\\a.log" ...); the pattern itself when it holds no
+// wildcard or matches nothing, so that a message can name it. Elsewhere the pattern itself: the shell has
+// expanded it already.
+std::vector<std::string> ExpandWildcards(const std::string& pattern);
+
 // The number of processors this program can run on at once (at least 1).
 unsigned ProcessorCount();
 

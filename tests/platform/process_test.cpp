@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -157,7 +158,34 @@ TEST(ShellQuoting, NoFileNameChangesWhatTheCommandDoes) {
     EXPECT_EQ(output.substr(0, output.rfind("in ")), expected);
 }
 
-#ifndef _WIN32
+TEST(Wildcards, APatternThatMatchesNothingOrHasNoWildcardStandsAsItIs) {
+    const TTempFolder folder;
+    EXPECT_EQ(ExpandWildcards(folder / "*.log"), std::vector<std::string>{folder / "*.log"});
+    EXPECT_EQ(ExpandWildcards(folder / "plain.log"), std::vector<std::string>{folder / "plain.log"});
+}
+
+#ifdef _WIN32
+
+TEST(WildcardsWindowsOnly, NameTheMatchingFilesInOrderWithTheFolderAsWritten) {
+    const TTempFolder folder;
+    for (const char* name : {"b_lt_c.log", "a_lt_c.log", "notes.txt"}) {
+        WriteFileBytes(folder / name, "x");
+    }
+    std::filesystem::create_directory(folder.Path() / "dir.log");
+    const std::string written = folder.Path().string() + "\\";
+    EXPECT_EQ(ExpandWildcards(written + "*.log"),
+              (std::vector<std::string>{written + "a_lt_c.log", written + "b_lt_c.log"}));
+    EXPECT_EQ(ExpandWildcards(written + "?_lt_c.*"),
+              (std::vector<std::string>{written + "a_lt_c.log", written + "b_lt_c.log"}));
+}
+
+#else
+
+TEST(WildcardsPosixOnly, AreTheShellsToExpand) {
+    const TTempFolder folder;
+    WriteFileBytes(folder / "a.log", "x");
+    EXPECT_EQ(ExpandWildcards(folder / "*.log"), std::vector<std::string>{folder / "*.log"});
+}
 
 TEST(ChildProcessPosixOnly, KillEndsEverythingTheShellStarted) {
     const TTempFolder folder;

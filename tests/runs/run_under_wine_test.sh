@@ -59,9 +59,10 @@ wine "$gen" --set Vesmar=1 --set Core14=1 --values boundaries --set Var1Type=sby
 wine "$gen" --set Vesmar=1 --set Core14=1 --values boundaries --set Var1Type=byte --set Var2Type=sbyte \
   --set "ComparisonType=>=" -q -o "$(win "$work/ge.bas")"
 
-# 1. Both pass: compiled through cmd.exe, programmed, read on COM7 set up by the runner itself.
+# 1. Both pass: compiled through cmd.exe, programmed, read on COM7 set up by the runner itself. cmd hands
+#    the wildcard on as it stands: the runner expands it, in the order of the names.
 status=0
-wine "$gen" run "$(win "$work/lt.bas")" "$(win "$work/ge.bas")" \
+wine "$gen" run "$(win "$work")\\*.bas" \
   --compile "\"$(win "$standin")\" {program} {hex}" \
   --upload "\"$(win "$device")\" {hex} COM8" --port COM7 \
   --format junit --report "$(win "$work/run.xml")" >"$work/out" 2>"$work/err" || status=$?
@@ -69,6 +70,8 @@ tr -d '\r' <"$work/out" >"$work/out.txt"
 [ "$status" -eq 0 ] || fail "both programs: status $status: $(cat "$work/out.txt" "$work/err")"
 grep -qxF "$(win "$work/lt.bas"): 64 blocks: 64 passed, 0 failed, 0 did not report" "$work/out.txt" ||
   fail "lt.bas did not pass: $(cat "$work/out.txt")"
+[ "$(grep -c ': 64 blocks: ' "$work/out.txt")" = 2 ] && [ "$(grep -n 'ge.bas: 64' "$work/out.txt" | cut -d: -f1)" = 1 ] ||
+  fail "the wildcard did not give ge.bas, then lt.bas: $(cat "$work/out.txt")"
 grep -qxF "2 programs: 2 passed, 0 failed, 0 not compiled, 0 not run" "$work/out.txt" ||
   fail "no total: $(cat "$work/out.txt")"
 xmllint --noout "$work/run.xml" || fail "the JUnit report is not XML"
