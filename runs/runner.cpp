@@ -109,6 +109,8 @@ private:
     void Resolve(TProgramRun& program) const;
     void Work();
     void RunOne(TProgramRun& program);
+    TChildProcess StartUserCommand(TProgramRun& program, const std::string& command, const std::string& hex,
+                                   const std::string& log, TOutcome outcome);
     bool Compile(TProgramRun& program, const std::string& hex);
     TDeviceEnd Simulate(TProgramRun& program, const std::string& hex, TDeviceReader& reader);
     TDeviceEnd Upload(TProgramRun& program, const std::string& hex, TDeviceReader& reader);
@@ -205,6 +207,30 @@ void TRunner::NotRun(TProgramRun& program, TOutcome outcome, const std::string& 
     program.Text += EscapeControlCharacters(program.Path) + ": " + EscapeControlCharacters(why) + "\n";
 }
 
+// The user's command line (the compiler's or the programmer's) with the program's placeholders filled in,
+// started through the shell in the program's folder, its output into `log`. When it does not start, the
+// program is left with `outcome` and why, and the child returned has not started.
+TChildProcess TRunner::StartUserCommand(TProgramRun& program, const std::string& command,
+                                        const std::string& hex, const std::string& log, TOutcome outcome) {
+    const std::string why = outcome == TOutcome::NotCompiled ? "not compiled: " : "not run: ";
+    const std::string what = outcome == TOutcome::NotCompiled ? "the compile command" : "the upload command";
+    TChildSetup setup;
+    setup.Folder = FolderOf(AbsolutePath(program.Path));
+    setup.LogPath = log;
+    TChildProcess child;
+    try {
+        child = TChildProcess::StartShell(
+            ExpandCommand(command, {AbsolutePath(program.Path), AbsolutePath(hex), program.Device}), setup);
+    } catch (const TUserError& error) {
+        NotRun(program, outcome, why + error.what());
+        return child;
+    }
+    if (!child.Started()) {
+        NotRun(program, outcome, why + what + " did not start: " + child.Reason());
+    }
+    return child;
+}
+
 bool TRunner::Compile(TProgramRun& program, const std::string& hex) {
     const std::string log = BesideProgram(program.Path, ".compile.log");
     if (!RemoveFile(hex)) {
@@ -212,21 +238,8 @@ bool TRunner::Compile(TProgramRun& program, const std::string& hex) {
                "not compiled: the old " + hex + " cannot be removed: " + LastSystemError().Reason);
         return false;
     }
-    TChildSetup setup;
-    setup.Folder = FolderOf(AbsolutePath(program.Path));
-    setup.LogPath = log;
-    TChildProcess child;
-    try {
-        const std::string command =
-            ExpandCommand(*options_.Compile, {AbsolutePath(program.Path), AbsolutePath(hex), program.Device});
-        child = TChildProcess::StartShell(command, setup);
-    } catch (const TUserError& error) {
-        NotRun(program, TOutcome::NotCompiled, std::string("not compiled: ") + error.what());
-        return false;
-    }
+    TChildProcess child = StartUserCommand(program, *options_.Compile, hex, log, TOutcome::NotCompiled);
     if (!child.Started()) {
-        NotRun(program, TOutcome::NotCompiled,
-               "not compiled: the compile command did not start: " + child.Reason());
         return false;
     }
     while (!child.Wait(PollMs)) {
@@ -311,20 +324,8 @@ TDeviceEnd TRunner::Upload(TProgramRun& program, const std::string& hex, TDevice
         return TDeviceEnd::OutputEnded;
     }
     const std::string log = BesideProgram(program.Path, ".upload.log");
-    TChildSetup setup;
-    setup.Folder = FolderOf(AbsolutePath(program.Path));
-    setup.LogPath = log;
-    TChildProcess child;
-    try {
-        const std::string command =
-            ExpandCommand(*options_.Upload, {AbsolutePath(program.Path), AbsolutePath(hex), program.Device});
-        child = TChildProcess::StartShell(command, setup);
-    } catch (const TUserError& error) {
-        NotRun(program, TOutcome::NotRun, std::string("not run: ") + error.what());
-        return TDeviceEnd::OutputEnded;
-    }
+    TChildProcess child = StartUserCommand(program, *options_.Upload, hex, log, TOutcome::NotRun);
     if (!child.Started()) {
-        NotRun(program, TOutcome::NotRun, "not run: the upload command did not start: " + child.Reason());
         return TDeviceEnd::OutputEnded;
     }
     char buffer[4096];
