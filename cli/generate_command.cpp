@@ -56,13 +56,7 @@ void CheckLockstepStep(const TGeneratorSettings& settings, const TRunOptions& ru
     if (run.Values != TValuePlan::Lockstep) {
         return; // every pair refuses a zero step in its own words; boundaries use no step
     }
-    TRunNumbers numbers;
-    numbers.Increment1 = StrToInt(settings.Var1Inc);
-    numbers.Increment2 = StrToInt(settings.Var2Inc);
-    numbers.Start1 = StrToInt(settings.Var1Start);
-    numbers.End1 = StrToInt(settings.Var1End);
-    numbers.Start2 = StrToInt(settings.Var2Start);
-    numbers.End2 = StrToInt(settings.Var2End);
+    const TRunNumbers numbers = ParseRunNumbers(settings);
     const bool governs1 = LockstepGoverningOperand(numbers) == 1;
     if ((governs1 ? numbers.Increment1 : numbers.Increment2) == 0) {
         throw TUserError(std::string(governs1 ? "Var1Inc" : "Var2Inc") +

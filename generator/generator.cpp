@@ -271,12 +271,7 @@ std::vector<std::string> TComparisonGenerator::Warnings(int32_t unheld1, int32_t
     return warnings;
 }
 
-TRunResult TComparisonGenerator::Generate(const TGeneratorSettings& settings, TGeneratorHost& host,
-                                          const TRunOptions& options) {
-    host.ClearStopRequests();
-    host.ClearPanes();
-    SetOperatorText(settings.ComparisonType);
-
+TRunNumbers ParseRunNumbers(const TGeneratorSettings& settings) {
     TRunNumbers numbers;
     numbers.Increment1 = StrToInt(settings.Var1Inc);
     numbers.Increment2 = StrToInt(settings.Var2Inc);
@@ -284,6 +279,16 @@ TRunResult TComparisonGenerator::Generate(const TGeneratorSettings& settings, TG
     numbers.End1 = StrToInt(settings.Var1End);
     numbers.Start2 = StrToInt(settings.Var2Start);
     numbers.End2 = StrToInt(settings.Var2End);
+    return numbers;
+}
+
+TRunResult TComparisonGenerator::Generate(const TGeneratorSettings& settings, TGeneratorHost& host,
+                                          const TRunOptions& options) {
+    host.ClearStopRequests();
+    host.ClearPanes();
+    SetOperatorText(settings.ComparisonType);
+
+    const TRunNumbers numbers = ParseRunNumbers(settings);
 
     const auto [kind1, kind2] = FindKinds(settings);
     const std::unique_ptr<TPairWalk> walk =

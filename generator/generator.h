@@ -36,6 +36,10 @@ struct TRunOptions {
     int32_t MaxBlocks = 0;
 };
 
+// The six numbers of a run, parsed in the run's order (Var1Inc, Var2Inc, Var1Start, Var1End, Var2Start,
+// Var2End): the first that is no integer raises "'%s' is not a valid integer value".
+TRunNumbers ParseRunNumbers(const TGeneratorSettings& settings);
+
 // The test-program generator. It owns the two resolved operands and the operator text, which outlive a run:
 // each run overwrites them. It writes only through a TGeneratorHost and knows no window, file or clipboard.
 //
