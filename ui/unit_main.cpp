@@ -363,6 +363,13 @@ std::string TForm1::PaneText(TControl pane) const {
     return text.toLatin1().toStdString();
 }
 
+// The program's bytes get their room at once; the document grows by blocks of its own.
+void TForm1::ExpectPaneText(TControl pane, size_t bytes) {
+    if (pane == TControl::Memo1) {
+        programBytes_.reserve(static_cast<qsizetype>(bytes));
+    }
+}
+
 // A held pane does not repaint. It also sizes its scroll bar by the line count alone (as it does when it
 // centres on scrolling) instead of laying out its last screenful of lines again for every batch of text;
 // resuming undoes both, and the pane repaints once.
