@@ -154,15 +154,24 @@ TEST_F(TWindowTest, ProgramPanePaintsAsTheEditControlWould) {
     EXPECT_GT(Differing(ClientPixels(memo), empty), 1000u);
 }
 
+namespace {
+
+// A run of 3,999 blocks: long enough to be held for a while, and about 800 KB of program.
+void SetLongerRun(TForm1& form) {
+    form.SetText(TControl::Varin1TypeEditBox, "sword");
+    form.SetText(TControl::Var1StartFromEditBox, "-2000");
+    form.SetText(TControl::Var1EndAtEditBox, "1999");
+    form.SetChecked(TControl::IncrementUp1, true);
+    form.SetChecked(TControl::IncrementUp2, true);
+}
+
+} // namespace
+
 // During a run the program pane's place on the screen keeps the picture it had when the hold began, while
 // the rest of the window goes on (the progress bar moves); the release shows the whole program, painting the
 // pane once.
 TEST_F(TWindowTest, HeldProgramPaneLeavesTheScreenAsItWas) {
-    form_->SetText(TControl::Varin1TypeEditBox, "sword");
-    form_->SetText(TControl::Var1StartFromEditBox, "-2000");
-    form_->SetText(TControl::Var1EndAtEditBox, "1999");
-    form_->SetChecked(TControl::IncrementUp1, true);
-    form_->SetChecked(TControl::IncrementUp2, true);
+    SetLongerRun(*form_);
     const HWND memo = Control("Memo1");
     RECT place;
     GetWindowRect(memo, &place);
@@ -204,4 +213,16 @@ TEST_F(TWindowTest, HeldProgramPaneLeavesTheScreenAsItWas) {
         << form_->PaneText(TControl::Memo2);
     EXPECT_EQ(ClipboardBytes(), form_->PaneText(TControl::Memo1));
     EXPECT_GT(Differing(ScreenPixels(place), held.front()), 1000u);
+}
+
+// A long program is promised to the clipboard and handed over when asked for, by this program or when the
+// window goes: the clipboard then still holds it, byte for byte.
+TEST_F(TWindowTest, LongProgramStaysOnTheClipboardAfterTheWindow) {
+    SetLongerRun(*form_);
+    PutOnClipboard("before");
+    Click("GoButton");
+    const std::string program = form_->PaneText(TControl::Memo1);
+    ASSERT_GT(program.size(), 512u * 1024);
+    form_.reset();
+    EXPECT_EQ(ClipboardBytes(), program);
 }

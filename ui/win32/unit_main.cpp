@@ -11,6 +11,9 @@
 
 namespace {
 
+// Clipboard texts from this length on are promised rather than copied at once (see SetClipboardText).
+constexpr size_t PromisedClipboardText = 512 * 1024;
+
 constexpr wchar_t FormClassName[] = L"TForm1";
 constexpr DWORD WindowStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr DWORD WindowExStyle = WS_EX_CONTROLPARENT;
@@ -511,6 +514,24 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {least.cx, least.cy};
         return 0;
     }
+    case WM_RENDERFORMAT:
+        // A program asks for the text promised (the clipboard is open for it).
+        if (wParam == CF_TEXT) {
+            PutOnClipboard(clipboardText_);
+        }
+        return 0;
+    case WM_RENDERALLFORMATS:
+        // The window goes while the clipboard holds its promise: the text is handed over now.
+        if (OpenClipboard(hwnd)) {
+            if (GetClipboardOwner() == hwnd) {
+                PutOnClipboard(clipboardText_);
+            }
+            CloseClipboard();
+        }
+        return 0;
+    case WM_DESTROYCLIPBOARD:
+        std::string().swap(clipboardText_);
+        return 0;
     case WM_MOUSEWHEEL:
         return 0; // a wheel the drop-down boxes turned away
     case WM_CLOSE:
@@ -812,7 +833,10 @@ void TForm1::ScrollToEnd(TControl pane) {
     SendMessageW(ControlHandle(pane), WM_VSCROLL, SB_BOTTOM, 0);
 }
 
-// CF_TEXT takes 8-bit text: the bytes go as they are, CR LF line ends included.
+// CF_TEXT takes 8-bit text: the bytes go as they are, CR LF line ends included. Handing text to the
+// clipboard copies it in one piece (under Wine through its server: a quarter of a second for a 13 MB
+// program), so a long text is only promised (delayed rendering) and handed over when a program asks for it
+// (WM_RENDERFORMAT), or when the window goes (WM_RENDERALLFORMATS).
 void TForm1::SetClipboardText(std::string_view text) {
     bool opened = false;
     for (int attempt = 0; attempt != 20 && !opened; ++attempt) {
@@ -827,10 +851,26 @@ void TForm1::SetClipboardText(std::string_view text) {
     struct TCloser {
         ~TCloser() { CloseClipboard(); }
     } closer;
-    EmptyClipboard();
+    EmptyClipboard(); // the clipboard's last promise, if ours, is dropped (WM_DESTROYCLIPBOARD)
+    if (text.size() < PromisedClipboardText) {
+        if (!PutOnClipboard(text)) {
+            throw std::runtime_error("Unable to put the program on the clipboard");
+        }
+        return;
+    }
+    clipboardText_.assign(text);
+    SetClipboardData(CF_TEXT, nullptr); // no handle to give back for a promise
+    if (!IsClipboardFormatAvailable(CF_TEXT)) {
+        clipboardText_.clear();
+        throw std::runtime_error("Unable to put the program on the clipboard");
+    }
+}
+
+// Into the clipboard, which the caller has opened.
+bool TForm1::PutOnClipboard(std::string_view text) {
     const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
     if (!memory) {
-        throw std::runtime_error("Not enough memory for the clipboard");
+        return false;
     }
     auto* bytes = static_cast<char*>(GlobalLock(memory));
     std::copy(text.begin(), text.end(), bytes);
@@ -838,8 +878,9 @@ void TForm1::SetClipboardText(std::string_view text) {
     GlobalUnlock(memory);
     if (!SetClipboardData(CF_TEXT, memory)) {
         GlobalFree(memory);
-        throw std::runtime_error("Unable to put the program on the clipboard");
+        return false;
     }
+    return true;
 }
 
 void TForm1::ShowErrorBox(std::string_view caption, std::string_view text) {

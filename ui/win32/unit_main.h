@@ -105,6 +105,8 @@ private:
     void FocusControl(HWND control);
     // Hands the edit control `text` at the end of its text.
     void InsertAtEnd(HWND control, std::string_view text);
+    // Puts `text` on the clipboard as CF_TEXT; the clipboard must be open. False when it cannot.
+    static bool PutOnClipboard(std::string_view text);
     // A push button with the focus is the default button: it draws so and Enter presses it.
     void SetDefaultButton(HWND button, bool isDefault);
 
@@ -117,6 +119,7 @@ private:
     std::vector<HFONT> fonts_;       // by TDesignFont
     HWND savedFocus_ = nullptr;      // the focused control while the window is not active
     bool fromView_ = false;          // the view, not the user, is changing a control
+    std::string clipboardText_;      // the text the clipboard was promised (see SetClipboardText)
     TProgramPane programPane_;       // Memo1
     bool paneHadFocus_ = false;      // Memo1 had the focus when it was last held
     bool destroying_ = false;        // the destructor is taking the window down: no quit message
