@@ -27,7 +27,7 @@
 class TProgramPane {
 public:
     // How long one piece of held text should take to go into the control.
-    static constexpr std::chrono::milliseconds PieceTime{100};
+    static constexpr std::chrono::milliseconds PieceTime{80};
 
     TProgramPane() = default;
     TProgramPane(const TProgramPane&) = delete;
