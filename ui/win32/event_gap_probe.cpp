@@ -1,7 +1,8 @@
 #include "event_gap_probe.h"
 
-#include <psapi.h>
 #include <windows.h>
+
+#include <psapi.h> // after windows.h
 
 #include <algorithm>
 #include <cstdio>

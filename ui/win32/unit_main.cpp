@@ -580,7 +580,7 @@ void TForm1::Command(int id, int code, HWND control) {
         if (code == BN_CLICKED && design.Control) {
             logic_.ButtonClicked(*design.Control);
         } else if (code == BN_SETFOCUS || code == BN_KILLFOCUS) {
-            SetDefaultButton(controls_[row], code == BN_SETFOCUS);
+            ShowDefaultButton();
         }
         break;
     case TDesignKind::RadioButton:
@@ -599,10 +599,39 @@ void TForm1::Command(int id, int code, HWND control) {
     }
 }
 
-void TForm1::SetDefaultButton(HWND button, bool isDefault) {
-    if (button) {
-        SendMessageW(button, BM_SETSTYLE, (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | BS_NOTIFY, TRUE);
+// The push button with the focus is drawn as the default button, as in a dialog box, and no other is. Done
+// whenever a button gains or loses the focus and after every message the window handles, since the dialog
+// manager changes the buttons' styles itself as the focus moves between them.
+void TForm1::ShowDefaultButton() {
+    const HWND focus = GetFocus();
+    for (TControl button : {TControl::GoButton, TControl::CloseButton, TControl::CancelButton}) {
+        const HWND handle = hwnd_ ? ControlHandle(button) : nullptr;
+        if (!handle) {
+            continue;
+        }
+        const bool isDefault = handle == focus;
+        if (((GetWindowLongPtrW(handle, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON) != isDefault) {
+            SendMessageW(handle, BM_SETSTYLE, isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+        }
     }
+}
+
+// Enter (or keypad Enter) on a push button presses it, once however long the key is held. The dialog manager
+// would press only a button it takes for the default one, which it does not always after Tab or Shift+Tab.
+bool TForm1::PressedByEnter(const MSG& message) {
+    if (message.message != WM_KEYDOWN || message.wParam != VK_RETURN || !hwnd_ ||
+        (GetKeyState(VK_CONTROL) | GetKeyState(VK_MENU) | GetKeyState(VK_SHIFT)) < 0) {
+        return false;
+    }
+    for (TControl button : {TControl::GoButton, TControl::CloseButton, TControl::CancelButton}) {
+        if (message.hwnd == ControlHandle(button)) {
+            if ((message.lParam & (1 << 30)) == 0 && IsWindowEnabled(message.hwnd)) {
+                SendMessageW(message.hwnd, BM_CLICK, 0, 0);
+            }
+            return true;
+        }
+    }
+    return false;
 }
 
 HWND TForm1::FocusedControl() const {
@@ -628,9 +657,16 @@ void TForm1::Show(int showCommand) {
 }
 
 void TForm1::DispatchOne(MSG& message) {
+    if (PressedByEnter(message)) {
+        ShowDefaultButton();
+        return;
+    }
     if (!hwnd_ || !IsDialogMessageW(hwnd_, &message)) {
         TranslateMessage(&message);
         DispatchMessageW(&message);
+    }
+    if (hwnd_) {
+        ShowDefaultButton();
     }
 }
 

@@ -107,8 +107,9 @@ private:
     void InsertAtEnd(HWND control, std::string_view text);
     // Puts `text` on the clipboard as CF_TEXT; the clipboard must be open. False when it cannot.
     static bool PutOnClipboard(std::string_view text);
-    // A push button with the focus is the default button: it draws so and Enter presses it.
-    void SetDefaultButton(HWND button, bool isDefault);
+    // The push button with the focus is the default button: it is drawn so, and Enter presses it.
+    void ShowDefaultButton();
+    bool PressedByEnter(const MSG& message);
 
     HWND hwnd_ = nullptr;
     int dpi_ = 96;
