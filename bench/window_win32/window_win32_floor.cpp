@@ -6,8 +6,9 @@
 //
 // Prints one line: floor ms=<all of it> settext_ms= select_ms= clipboard_ms= paint_ms= peak_kb=<peak working
 // set> bytes=<the program's length>
-#include <psapi.h>
 #include <windows.h>
+
+#include <psapi.h> // after windows.h
 
 #include <chrono>
 #include <cstdio>
