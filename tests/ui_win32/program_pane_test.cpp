@@ -226,3 +226,22 @@ TEST_F(TWindowTest, LongProgramStaysOnTheClipboardAfterTheWindow) {
     form_.reset();
     EXPECT_EQ(ClipboardBytes(), program);
 }
+
+// The window resized while the pane is held: the release gives the pane the place the layout has for it now.
+TEST_F(TWindowTest, HeldProgramPaneTakesItsNewPlaceAtTheRelease) {
+    const HWND memo = Control("Memo1");
+    form_->HoldPaneRedraw(TControl::Memo1, true);
+    form_->AppendToPane(TControl::Memo1, "held\r\n");
+    SetWindowPos(form_->Handle(), nullptr, 0, 0, 1000, 1000, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_FALSE(IsWindowVisible(memo));
+    form_->HoldPaneRedraw(TControl::Memo1, false);
+    RECT client;
+    GetClientRect(form_->Handle(), &client);
+    RECT place;
+    GetWindowRect(memo, &place);
+    MapWindowPoints(nullptr, form_->Handle(), reinterpret_cast<POINT*>(&place), 2);
+    const RECT expected{0, 0, client.right, 469};
+    EXPECT_TRUE(EqualRect(&place, &expected));
+    EXPECT_TRUE(IsWindowVisible(memo));
+    EXPECT_EQ(form_->PaneText(TControl::Memo1), "held\r\n");
+}
