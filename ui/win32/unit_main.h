@@ -12,7 +12,8 @@
 //   timed pieces out of sight and paints itself from its own copy of the text.
 // - The controls sit on two panels (the settings panel and the button bar) and the window itself; every
 //   notification reaches the window's procedure, and the message loop passes messages through
-//   IsDialogMessage first, so the dialog keys (Tab, the arrows, Enter, Space) work as in a dialog box.
+//   IsDialogMessage first, so the dialog keys (Tab, the arrows, Enter, Space) work as in a dialog box. Enter
+//   on a push button the window handles itself, and it draws the focused push button as the default one.
 
 #include <windows.h>
 
