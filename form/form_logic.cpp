@@ -444,14 +444,19 @@ void TFormLogic::EndRun() {
 }
 
 // After the first block the run's length is known: the program text gets room for all of it at once, while
-// it is still short. Grown step by step instead, a long program's text would be copied whole at every
-// doubling, each copy keeping the window from its events for tens of milliseconds.
+// it is still short, and the held pane hears how long it will be. Grown step by step instead, a long
+// program's text would be copied whole at every doubling, each copy keeping the window from its events for
+// tens of milliseconds.
 void TFormLogic::BlockWritten(int32_t blockCount, int32_t blockLimit) {
     if (blockCount == 1 && blockLimit > 1) {
         const size_t blockBytes = programText_.size() - preambleSize_;
         const size_t expected =
-            programText_.size() + (blockBytes + blockBytes / 8) * static_cast<size_t>(blockLimit);
-        programText_.reserve(std::min(expected, MostReservedText));
+            std::min(programText_.size() + (blockBytes + blockBytes / 8) * static_cast<size_t>(blockLimit),
+                     MostReservedText);
+        programText_.reserve(expected);
+        if (holdCount_ != 0) {
+            view_.ExpectPaneText(TControl::Memo1, expected);
+        }
     }
     blockCount_ = blockCount;
     blockLimit_ = blockLimit;

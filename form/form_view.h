@@ -24,6 +24,7 @@
 //                          Close() of its own); the view closes the window only when it returns true.
 // Changes the logic makes through this interface are never reported back.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -116,6 +117,11 @@ public:
     // The pane's whole text as it stands, lines ending in CR LF (the last line only when it has one). The
     // logic asks only for a pane the user has edited; a character outside Latin-1 comes back as '?'.
     virtual std::string PaneText(TControl pane) const = 0;
+
+    // A hint given while the pane is held: the text appended under this hold will bring the pane's whole text
+    // to about `bytes`. A view may make room for it at once rather than grow the pane step by step, or ignore
+    // it; the text may still end up shorter or longer.
+    virtual void ExpectPaneText(TControl pane, size_t bytes) = 0;
 
     // Holds (true) or resumes (false) the pane's redrawing. While held the pane need not repaint or lay
     // out the text appended to it; resuming shows its whole text and repaints it once. The logic counts

@@ -2,7 +2,7 @@
 # Installs the Debian packages that building, running and testing need, when any is missing.
 # Usage: scripts/install-deps.sh [build|test|bench|windows]   (default: build)
 #   build    the Linux build: compiler, CMake, Qt, fonts; the simulator that comparison-gen run drives
-#   windows  the Windows build: the mingw-w64 cross compiler, and Wine to run what it makes
+#   windows  the Windows build: the mingw-w64 cross compiler, Wine to run what it makes, NSIS for the installer
 #   test     both builds and everything the tests drive: GoogleTest, Xvfb, xdotool, xclip, the package tools
 #            (lintian, man), the simulator, the assembler of the stand-in compiler, socat (linked
 #            pseudo-terminals: a serial port for the runner's tests and for the Windows build under Wine)
@@ -11,7 +11,7 @@ set -euo pipefail
 
 what=${1:-build}
 linux=(cmake g++ make qt6-base-dev fonts-liberation)
-windows=(cmake make g++-mingw-w64-x86-64-posix wine wine64 googletest)
+windows=(cmake make g++-mingw-w64-x86-64-posix wine wine64 googletest nsis)
 runner=(gpsim gputils socat)
 case "$what" in
   build)   packages=("${linux[@]}" gpsim) ;;

@@ -3,7 +3,8 @@
 #   wait_for CMD...        runs CMD every 0.1 s until it succeeds, for up to 60 s; fails after that
 #   start_xvfb WORKDIR     starts Xvfb on a display number it picks itself (so runs side by side never
 #                          collide), sets DISPLAY and xvfb_pid, and makes Qt use it (xcb, even in a Wayland
-#                          session); fails, with Xvfb's own words on standard error, when it does not start
+#                          session); fails, with Xvfb's own words on standard error, when it does not start.
+#                          The screen is 1600x1200, or CG_XVFB_SCREEN (e.g. 1366x768x24)
 #   stop_xvfb              ends that Xvfb, if any
 #   find_window            sets `window` to the main window's X id once it is shown
 #   click_button LEFT      clicks the button at LEFT in the window's button bar (as designed: the bottom 65
@@ -23,7 +24,7 @@ wait_for() {
 
 start_xvfb() {
   local work=$1
-  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 "${CG_XVFB_SCREEN:-1600x1200x24}" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
   if ! wait_for test -s "$work/display"; then
     echo "Xvfb did not start: $(cat "$work/xvfb.log")" >&2

@@ -84,6 +84,9 @@ std::string SettingsFilePath() {
 }
 
 bool IsInstalledCopy(const std::string& executableDir) {
+    if (PathKind(JoinPath(executableDir, InstallerUninstallerName)) == TPathKind::File) {
+        return true;
+    }
     std::string folder = executableDir;
     while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) {
         folder.pop_back();

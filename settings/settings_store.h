@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "generator_settings.h"
@@ -58,8 +59,12 @@ void ApplyStoredValues(TGeneratorSettings& settings, const std::vector<TStoredVa
 // by an administrator leaves no file there that ordinary users could not save over.
 std::string SettingsFilePath();
 
+// The uninstaller that the Windows installer puts beside the programs.
+inline constexpr std::string_view InstallerUninstallerName = "Uninstall.exe";
+
 // Whether the executable's folder is the "bin" folder of an installation prefix (/usr/bin, /usr/local/bin,
-// ~/.local/bin, /opt/NAME/bin): a folder called "bin" beside a folder called "share".
+// ~/.local/bin, /opt/NAME/bin): a folder called "bin" beside a folder called "share"; or a folder where
+// the Windows installer put the programs, told by its uninstaller (InstallerUninstallerName) beside them.
 bool IsInstalledCopy(const std::string& executableDir);
 
 // The rule above with its inputs given, for tests. `userConfigDir` is the configuration folder itself; the

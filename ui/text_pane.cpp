@@ -13,3 +13,11 @@ QMimeData* TTextPane::createMimeDataFromSelection() const {
     data->setText(text);
     return data;
 }
+
+QSize TTextPane::sizeHint() const {
+    QSize hint = QPlainTextEdit::sizeHint();
+    if (maximumHeight() < QWIDGETSIZE_MAX) {
+        hint.setHeight(maximumHeight());
+    }
+    return hint;
+}

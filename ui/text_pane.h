@@ -13,6 +13,10 @@ class TTextPane : public QPlainTextEdit {
 public:
     explicit TTextPane(QWidget* parent = nullptr) : QPlainTextEdit(parent) {}
 
+    // A pane of bounded height asks for all of it, so that the window's layout gives it its designed height
+    // wherever there is room, and takes height from it first where there is not.
+    QSize sizeHint() const override;
+
 protected:
     // The selection as plain text, CR LF after every line that the selection ends; nothing else changed.
     QMimeData* createMimeDataFromSelection() const override;

@@ -150,13 +150,19 @@ TForm1::TForm1(std::string settingsPath, QWidget* parent)
         }
     });
 
-    // The designed place, moved in where the screen is too small to show the whole window there.
+    // The designed place and size. Where the available area of the screen the window opens on cannot hold
+    // them, the window is moved into it and made shorter, down to its minimum size: the layout takes the
+    // height from the program pane (see unit_main.ui). The frame is taken as designed, 16 by 38 pixels.
     if (const QScreen* screen = this->screen()) {
         const QRect area = screen->availableGeometry();
+        const QSize frame = DesignedFrameSize - size();
+        const int height =
+            std::clamp(area.height() - frame.height(), minimumSizeHint().height(), this->height());
+        resize(width(), height);
         const int x =
-            std::max(area.left(), std::min(DesignedPlace.x(), area.right() + 1 - DesignedFrameSize.width()));
+            std::max(area.left(), std::min(DesignedPlace.x(), area.right() + 1 - width() - frame.width()));
         const int y =
-            std::max(area.top(), std::min(DesignedPlace.y(), area.bottom() + 1 - DesignedFrameSize.height()));
+            std::max(area.top(), std::min(DesignedPlace.y(), area.bottom() + 1 - height - frame.height()));
         move(x, y);
     }
 
@@ -361,6 +367,13 @@ std::string TForm1::PaneText(TControl pane) const {
     QString text = static_cast<QPlainTextEdit*>(Widget(pane))->toPlainText();
     text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     return text.toLatin1().toStdString();
+}
+
+// The program's bytes get their room at once; the document grows by blocks of its own.
+void TForm1::ExpectPaneText(TControl pane, size_t bytes) {
+    if (pane == TControl::Memo1) {
+        programBytes_.reserve(static_cast<qsizetype>(bytes));
+    }
 }
 
 // A held pane does not repaint. It also sizes its scroll bar by the line count alone (as it does when it

@@ -66,6 +66,7 @@ public:
     void AppendToPane(TControl pane, std::string_view text) override;
     void ClearPane(TControl pane) override;
     std::string PaneText(TControl pane) const override;
+    void ExpectPaneText(TControl pane, size_t bytes) override;
     void HoldPaneRedraw(TControl pane, bool held) override;
     void SelectAll(TControl pane) override;
     void ScrollToEnd(TControl pane) override;

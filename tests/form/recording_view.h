@@ -149,6 +149,11 @@ public:
         }
     }
     std::string PaneText(TControl pane) const override { return Controls.at(pane).Text; }
+    void ExpectPaneText(TControl pane, size_t bytes) override {
+        Record("ExpectPaneText " + Name(pane));
+        EXPECT_TRUE(RedrawHeld) << "a hint outside a hold";
+        ExpectedPaneBytes = bytes;
+    }
     void HoldPaneRedraw(TControl pane, bool held) override {
         Record(std::string("HoldPaneRedraw ") + Name(pane) + (held ? " 1" : " 0"));
         EXPECT_NE(RedrawHeld, held) << "holds and resumes alternate";
@@ -275,6 +280,7 @@ public:
     bool SelectedAll = false;
     bool ScrolledToEnd = false;
     bool RedrawHeld = false;
+    size_t ExpectedPaneBytes = 0; // the last ExpectPaneText's hint
     int ProgramAppends = 0;
     bool ProgressShown = false;
     std::vector<std::pair<int32_t, int32_t>> Progress;

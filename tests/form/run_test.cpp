@@ -534,4 +534,17 @@ TEST(Run, BatchesEventsAndProgress) {
     EXPECT_GT(form.View.Progress.back().first, 65000);
 }
 
+// After the first block the held pane hears, once, about how long the program will be: not less than it
+// turns out, and not far more.
+TEST(Run, TellsTheHeldPaneTheProgramsLength) {
+    TFormFixture form;
+    form.Open(SettingsFileText(LongRunKeys));
+    form.View.Click(TControl::GoButton);
+
+    const size_t length = form.View.Memo1().size();
+    EXPECT_EQ(form.View.CallsStartingWith("ExpectPaneText Memo1").size(), 1u);
+    EXPECT_GE(form.View.ExpectedPaneBytes, length);
+    EXPECT_LE(form.View.ExpectedPaneBytes, length + length / 4);
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -492,6 +493,19 @@ TEST(TSettingsLocation, InstalledCopyIsABinFolderBesideAShareFolder) {
     EXPECT_FALSE(IsInstalledCopy(prefix / "lone/bin")) << "a bin folder without share beside it";
     EXPECT_FALSE(IsInstalledCopy(prefix / "share")) << "not called bin";
     EXPECT_FALSE(IsInstalledCopy(ExecutableFolder())) << "this test's own build folder";
+}
+
+// The Windows installer's folder is told by the uninstaller it writes beside the programs; an unpacked
+// archive has none.
+TEST(TSettingsLocation, InstalledCopyIsAFolderWithTheInstallersUninstaller) {
+    const TTempFolder folder;
+    ASSERT_TRUE(MakeFolders(folder / "Programs/Comparison_Generator") && MakeFolders(folder / "unpacked"));
+    std::ofstream(folder / "Programs/Comparison_Generator/Uninstall.exe") << "MZ";
+    std::ofstream(folder / "unpacked/Comparison_Generator.exe") << "MZ";
+    ASSERT_TRUE(MakeFolders(folder / "folder/Uninstall.exe"));
+    EXPECT_TRUE(IsInstalledCopy(folder / "Programs/Comparison_Generator"));
+    EXPECT_FALSE(IsInstalledCopy(folder / "unpacked")) << "an unpacked archive";
+    EXPECT_FALSE(IsInstalledCopy(folder / "folder")) << "a folder called Uninstall.exe is no uninstaller";
 }
 
 TEST(TSettingsLocation, BesideThisWritableExecutableWithoutCreatingTheFile) {

@@ -204,3 +204,125 @@ TEST_F(TWindowTest, CopyByHandGivesCrLfLines) {
         EXPECT_EQ(ClipboardBytes(), row.Expected);
     }
 }
+
+namespace {
+
+// Which of the window's buttons were pressed, as the window hears it: WM_COMMAND with BN_CLICKED.
+struct TPresses {
+    std::vector<std::string> Buttons;
+};
+
+LRESULT CALLBACK RecordPresses(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                               DWORD_PTR data) {
+    if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED && lParam != 0) {
+        wchar_t caption[32] = {};
+        GetWindowTextW(reinterpret_cast<HWND>(lParam), caption, 32);
+        reinterpret_cast<TPresses*>(data)->Buttons.push_back(Latin1FromWide(caption));
+    }
+    return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+// A left click at the centre of a control, through the system's input.
+void ClickWithMouse(TForm1& form, HWND control) {
+    RECT rect;
+    GetWindowRect(control, &rect);
+    SetCursorPos((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    INPUT inputs[2] = {};
+    inputs[0].type = inputs[1].type = INPUT_MOUSE;
+    inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, inputs, sizeof(INPUT));
+    for (int i = 0; i < 3; ++i) {
+        form.ProcessMessages();
+    }
+}
+
+struct TEnterCase {
+    const char* Name;
+    const char* Start;       // the control focused first
+    std::vector<TKey> Reach; // the keys that bring the focus to the button ({} : a mouse click on it)
+    const char* Button;      // the button the focus reaches, whose caption Enter must press
+};
+
+const TEnterCase EnterCases[] = {
+    {"GenerateReachedByTab", "Memo1", {{VK_TAB, false}}, "Generate"},
+    {"GenerateReachedByShiftTab", "CloseButton", {{VK_TAB, true}}, "Generate"},
+    {"CloseReachedByTab", "GoButton", {{VK_TAB, false}}, "Close"},
+    {"CloseReachedByShiftTab", "CancelButton", {{VK_TAB, true}}, "Close"},
+    {"CancelReachedByTab", "CloseButton", {{VK_TAB, false}}, "Cancel"},
+    {"CancelReachedByShiftTab", "Memo2", {{VK_TAB, true}}, "Cancel"},
+    {"CancelReachedByAClick", "Var1StartFromEditBox", {}, "Cancel"},
+};
+
+class TEnterTest : public TWindowTest, public ::testing::WithParamInterface<TEnterCase> {};
+
+} // namespace
+
+// However the focus reaches a push button, the button shows as the default one (and no other does), and
+// Enter presses it.
+TEST_P(TEnterTest, EnterPressesTheButtonTheFocusReached) {
+    const TEnterCase& test = GetParam();
+    TPresses presses;
+    SetWindowSubclass(form_->Handle(), RecordPresses, 1, reinterpret_cast<DWORD_PTR>(&presses));
+    ::SetFocus(Control(test.Start));
+    const char* buttons[] = {"GoButton", "CloseButton", "CancelButton"};
+    const auto name = [&](const char* caption) {
+        return std::string(caption) == "Generate" ? "GoButton" : std::string(caption) + "Button";
+    };
+    if (test.Reach.empty()) {
+        ClickWithMouse(*form_, Control(name(test.Button)));
+        presses.Buttons.clear(); // the click itself pressed it
+    } else {
+        Type(*form_, test.Reach);
+    }
+    ASSERT_EQ(FocusName(), name(test.Button));
+    for (const char* button : buttons) {
+        const bool isDefault =
+            (GetWindowLongPtrW(Control(button), GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+        EXPECT_EQ(isDefault, name(test.Button) == button) << button;
+    }
+    const HWND window = form_->Handle();
+    Type(*form_, {{VK_RETURN, false}});
+    EXPECT_EQ(presses.Buttons, std::vector<std::string>{test.Button});
+    if (std::string(test.Button) == "Close") {
+        EXPECT_FALSE(IsWindow(window));
+    } else {
+        RemoveWindowSubclass(window, RecordPresses, 1);
+        EXPECT_EQ(form_->PaneText(TControl::Memo1).empty(), std::string(test.Button) != "Generate");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, TEnterTest, ::testing::ValuesIn(EnterCases),
+                         [](const ::testing::TestParamInfo<TEnterCase>& info) { return info.param.Name; });
+
+// At the end of a run the focus is back on Generate, shown as the default button, and Enter runs again.
+TEST_F(TWindowTest, EnterPressesGenerateAgainAfterARun) {
+    ::SetFocus(Control("GoButton"));
+    Type(*form_, {{VK_SPACE, false}});
+    ASSERT_FALSE(form_->PaneText(TControl::Memo1).empty());
+    ASSERT_EQ(FocusName(), "GoButton");
+    EXPECT_EQ(GetWindowLongPtrW(Control("GoButton"), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+    EXPECT_EQ(GetWindowLongPtrW(Control("CancelButton"), GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
+    form_->ClearPane(TControl::Memo1);
+    Type(*form_, {{VK_RETURN, false}});
+    EXPECT_FALSE(form_->PaneText(TControl::Memo1).empty());
+}
+
+// Enter held down (the key repeating) presses the button once.
+TEST_F(TWindowTest, HeldEnterPressesOnce) {
+    TPresses presses;
+    SetWindowSubclass(form_->Handle(), RecordPresses, 1, reinterpret_cast<DWORD_PTR>(&presses));
+    ::SetFocus(Control("CancelButton"));
+    INPUT inputs[4] = {};
+    for (INPUT& input : inputs) {
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = VK_RETURN;
+    }
+    inputs[3].ki.dwFlags = KEYEVENTF_KEYUP; // three presses without a release: the key repeats
+    SendInput(4, inputs, sizeof(INPUT));
+    for (int i = 0; i < 5; ++i) {
+        form_->ProcessMessages();
+    }
+    RemoveWindowSubclass(form_->Handle(), RecordPresses, 1);
+    EXPECT_EQ(presses.Buttons, std::vector<std::string>{"Cancel"});
+}

@@ -1,7 +1,8 @@
 #include "event_gap_probe.h"
 
 #include <windows.h>
-#include <psapi.h>
+
+#include <psapi.h> // after windows.h
 
 #include <algorithm>
 #include <cstdio>
@@ -38,11 +39,12 @@ void TEventGapProbe::Ready() {
         longestGap_ = std::max(longestGap_, now - *busySince_);
     }
     busySince_.reset();
-    if (runStart_ && runEnd_) {
+    // Idle: the run is over and no message of any kind waits (a window to paint counts as one).
+    if (runStart_ && runEnd_ && HIWORD(GetQueueStatus(QS_ALLINPUT)) == 0) {
         if (std::FILE* report = std::fopen(reportPath_.c_str(), "a")) {
-            std::fprintf(report, "run_ms=%.1f longest_gap_ms=%.1f peak_kb=%zu\n",
-                         Milliseconds(*runEnd_ - *runStart_), Milliseconds(longestGap_),
-                         PeakWorkingSetKilobytes());
+            std::fprintf(report, "run_ms=%.1f idle_ms=%.1f longest_gap_ms=%.1f peak_kb=%zu\n",
+                         Milliseconds(*runEnd_ - *runStart_), Milliseconds(now - *runStart_),
+                         Milliseconds(longestGap_), PeakWorkingSetKilobytes());
             std::fclose(report);
         }
         runStart_.reset();

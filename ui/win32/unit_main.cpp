@@ -11,10 +11,12 @@
 
 namespace {
 
-// See AppendToPane.
-constexpr size_t HeldPieceSize = 64 * 1024;
+// Clipboard texts from this length on are promised rather than copied at once (see SetClipboardText).
+constexpr size_t PromisedClipboardText = 512 * 1024;
 
 constexpr wchar_t FormClassName[] = L"TForm1";
+constexpr DWORD WindowStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+constexpr DWORD WindowExStyle = WS_EX_CONTROLPARENT;
 constexpr wchar_t PanelClassName[] = L"TPanel";
 
 // Window extra data of a panel: whether it draws its bevel.
@@ -210,11 +212,16 @@ TForm1::TForm1(std::string settingsPath) : logic_(*this, ExecutableFileName(), s
                                      WideFromLatin1(face.Face).c_str()));
     }
 
-    // The designed place, moved in where the screen is too small to show the whole window there.
-    const int width = Scale(DesignedWindow.Width);
-    const int height = Scale(DesignedWindow.Height);
+    // The designed place and size. Where the work area of the screen the window opens on cannot hold them,
+    // the window is moved into it and made smaller, down to its minimum size (the program pane gives up the
+    // height, see LayOut).
+    const SIZE least = MinimumWindowSize();
     POINT place{Scale(DesignedWindow.Left), Scale(DesignedWindow.Top)};
     const RECT area = WorkArea(place);
+    const int width =
+        std::max<int>(least.cx, std::min<int>(Scale(DesignedWindow.Width), area.right - area.left));
+    const int height =
+        std::max<int>(least.cy, std::min<int>(Scale(DesignedWindow.Height), area.bottom - area.top));
     place.x = std::max<LONG>(area.left, std::min<LONG>(place.x, area.right - width));
     place.y = std::max<LONG>(area.top, std::min<LONG>(place.y, area.bottom - height));
 
@@ -222,10 +229,8 @@ TForm1::TForm1(std::string settingsPath) : logic_(*this, ExecutableFileName(), s
     controls_.assign(controls.size(), nullptr);
     radioChecked_.assign(controls.size(), false);
     ownEnabled_.assign(controls.size(), true);
-    hwnd_ =
-        CreateWindowExW(WS_EX_CONTROLPARENT, FormClassName, WideFromLatin1(DesignedWindow.Caption).c_str(),
-                        WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, place.x, place.y, width, height, nullptr,
-                        nullptr, instance, this);
+    hwnd_ = CreateWindowExW(WindowExStyle, FormClassName, WideFromLatin1(DesignedWindow.Caption).c_str(),
+                            WindowStyle, place.x, place.y, width, height, nullptr, nullptr, instance, this);
     if (!hwnd_) {
         throw std::runtime_error("Unable to create the window");
     }
@@ -295,6 +300,9 @@ HWND TForm1::CreateControl(size_t row, HWND parent, int left, int top) {
     case TDesignKind::Pane:
         // A 65,535-block program is about 13 MB: far beyond an edit control's usual limit.
         SendMessageW(control, EM_SETLIMITTEXT, 0x7FFFFFFE, 0);
+        if (design.Control == TControl::Memo1) {
+            programPane_.Attach(control);
+        }
         break;
     case TDesignKind::Box: {
         for (std::string_view preset : design.Presets) {
@@ -339,7 +347,9 @@ HWND TForm1::CreateControl(size_t row, HWND parent, int left, int top) {
 }
 
 // The window's own children are aligned as designed: to the top in table order, to the bottom, and the
-// one that fills what is left between them.
+// one that fills what is left between them. Where the client area is shorter than the aligned children's
+// designed heights, the program pane gives up the difference, down to its least height: every setting and
+// button keeps its designed size.
 void TForm1::LayOut() {
     if (!hwnd_) {
         return;
@@ -350,23 +360,33 @@ void TForm1::LayOut() {
     int bottom = client.bottom;
     const int width = client.right - client.left;
     const auto controls = DesignedControls();
+    const int shortfall = std::max<int>(0, Scale(DesignedClientHeight()) - (client.bottom - client.top));
+    const auto height = [&](size_t row) {
+        const int designed = Scale(controls[row].Height);
+        return controls[row].Control == TControl::Memo1
+                   ? std::max(designed - shortfall, std::min(designed, Scale(ProgramPaneLeastHeight)))
+                   : designed;
+    };
     HDWP positions = BeginDeferWindowPos(static_cast<int>(controls.size()));
-    const auto place = [&](size_t row, int y, int height) {
-        if (positions) {
-            positions = DeferWindowPos(positions, controls_[row], nullptr, 0, y, width, std::max(height, 0),
-                                       SWP_NOZORDER | SWP_NOACTIVATE);
+    const auto place = [&](size_t row, int y, int rowHeight) {
+        const RECT rect{0, y, width, y + std::max(rowHeight, 0)};
+        if (controls[row].Control == TControl::Memo1) {
+            programPane_.Place(positions, rect);
+        } else if (positions) {
+            positions = DeferWindowPos(positions, controls_[row], nullptr, rect.left, rect.top, width,
+                                       rect.bottom - rect.top, SWP_NOZORDER | SWP_NOACTIVATE);
         }
     };
     for (size_t row = 0; row != controls.size(); ++row) {
         if (controls[row].Parent.empty() && controls[row].Align == TDesignAlign::Top) {
-            place(row, top, Scale(controls[row].Height));
-            top += Scale(controls[row].Height);
+            place(row, top, height(row));
+            top += height(row);
         }
     }
     for (size_t row = 0; row != controls.size(); ++row) {
         if (controls[row].Parent.empty() && controls[row].Align == TDesignAlign::Bottom) {
-            bottom -= Scale(controls[row].Height);
-            place(row, bottom, Scale(controls[row].Height));
+            bottom -= height(row);
+            place(row, bottom, height(row));
         }
     }
     for (size_t row = 0; row != controls.size(); ++row) {
@@ -377,6 +397,18 @@ void TForm1::LayOut() {
     if (positions) {
         EndDeferWindowPos(positions);
     }
+}
+
+// The smallest window that shows every setting and button whole: the designed width, and the designed
+// height less what the program pane can give up (never more than the designed window itself, whatever the
+// frame's size).
+SIZE TForm1::MinimumWindowSize() const {
+    RECT rect{0, 0, Scale(DesignedClientWidth()),
+              Scale(DesignedClientHeight()) - Scale(DesignedControl(TControl::Memo1).Height) +
+                  Scale(ProgramPaneLeastHeight)};
+    AdjustWindowRectEx(&rect, WindowStyle, FALSE, WindowExStyle);
+    return {std::min<LONG>(rect.right - rect.left, Scale(DesignedWindow.Width)),
+            std::min<LONG>(rect.bottom - rect.top, Scale(DesignedWindow.Height))};
 }
 
 std::vector<size_t> TForm1::RadioGroup(size_t row) const {
@@ -477,6 +509,29 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             ::SetFocus(savedFocus_);
         }
         return 0;
+    case WM_GETMINMAXINFO: {
+        const SIZE least = MinimumWindowSize();
+        reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {least.cx, least.cy};
+        return 0;
+    }
+    case WM_RENDERFORMAT:
+        // A program asks for the text promised (the clipboard is open for it).
+        if (wParam == CF_TEXT) {
+            PutOnClipboard(clipboardText_);
+        }
+        return 0;
+    case WM_RENDERALLFORMATS:
+        // The window goes while the clipboard holds its promise: the text is handed over now.
+        if (OpenClipboard(hwnd)) {
+            if (GetClipboardOwner() == hwnd) {
+                PutOnClipboard(clipboardText_);
+            }
+            CloseClipboard();
+        }
+        return 0;
+    case WM_DESTROYCLIPBOARD:
+        std::string().swap(clipboardText_);
+        return 0;
     case WM_MOUSEWHEEL:
         return 0; // a wheel the drop-down boxes turned away
     case WM_CLOSE:
@@ -525,7 +580,7 @@ void TForm1::Command(int id, int code, HWND control) {
         if (code == BN_CLICKED && design.Control) {
             logic_.ButtonClicked(*design.Control);
         } else if (code == BN_SETFOCUS || code == BN_KILLFOCUS) {
-            SetDefaultButton(controls_[row], code == BN_SETFOCUS);
+            ShowDefaultButton();
         }
         break;
     case TDesignKind::RadioButton:
@@ -534,7 +589,8 @@ void TForm1::Command(int id, int code, HWND control) {
         }
         break;
     case TDesignKind::Pane:
-        if (code == EN_CHANGE && !fromView_ && design.Control == TControl::Memo1) {
+        if (code == EN_CHANGE && !fromView_ && !programPane_.Writing() && design.Control == TControl::Memo1) {
+            programPane_.ChangedByUser();
             logic_.ProgramPaneEdited();
         }
         break;
@@ -543,10 +599,39 @@ void TForm1::Command(int id, int code, HWND control) {
     }
 }
 
-void TForm1::SetDefaultButton(HWND button, bool isDefault) {
-    if (button) {
-        SendMessageW(button, BM_SETSTYLE, (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | BS_NOTIFY, TRUE);
+// The push button with the focus is drawn as the default button, as in a dialog box, and no other is. Done
+// whenever a button gains or loses the focus and after every message the window handles, since the dialog
+// manager changes the buttons' styles itself as the focus moves between them.
+void TForm1::ShowDefaultButton() {
+    const HWND focus = GetFocus();
+    for (TControl button : {TControl::GoButton, TControl::CloseButton, TControl::CancelButton}) {
+        const HWND handle = hwnd_ ? ControlHandle(button) : nullptr;
+        if (!handle) {
+            continue;
+        }
+        const bool isDefault = handle == focus;
+        if (((GetWindowLongPtrW(handle, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON) != isDefault) {
+            SendMessageW(handle, BM_SETSTYLE, isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+        }
     }
+}
+
+// Enter (or keypad Enter) on a push button presses it, once however long the key is held. The dialog manager
+// would press only a button it takes for the default one, which it does not always after Tab or Shift+Tab.
+bool TForm1::PressedByEnter(const MSG& message) {
+    if (message.message != WM_KEYDOWN || message.wParam != VK_RETURN || !hwnd_ ||
+        (GetKeyState(VK_CONTROL) | GetKeyState(VK_MENU) | GetKeyState(VK_SHIFT)) < 0) {
+        return false;
+    }
+    for (TControl button : {TControl::GoButton, TControl::CloseButton, TControl::CancelButton}) {
+        if (message.hwnd == ControlHandle(button)) {
+            if ((message.lParam & (1 << 30)) == 0 && IsWindowEnabled(message.hwnd)) {
+                SendMessageW(message.hwnd, BM_CLICK, 0, 0);
+            }
+            return true;
+        }
+    }
+    return false;
 }
 
 HWND TForm1::FocusedControl() const {
@@ -572,9 +657,16 @@ void TForm1::Show(int showCommand) {
 }
 
 void TForm1::DispatchOne(MSG& message) {
+    if (PressedByEnter(message)) {
+        ShowDefaultButton();
+        return;
+    }
     if (!hwnd_ || !IsDialogMessageW(hwnd_, &message)) {
         TranslateMessage(&message);
         DispatchMessageW(&message);
+    }
+    if (hwnd_) {
+        ShowDefaultButton();
     }
 }
 
@@ -694,22 +786,15 @@ void TForm1::SetFocus(TControl control) {
     FocusControl(ControlHandle(control));
 }
 
-// The edit control pays for every insertion with a pass over all its lines (Wine's markedly so: a 13 MB
-// program in 16 KB pieces takes minutes there, as against seconds in 64 KB pieces). So while the program pane
-// is held, appended text collects in heldText_ and goes into the control in pieces of HeldPieceSize; each
-// piece still takes only a fraction of a second, so the window keeps handling its messages between them.
-// Appended at the end, outside the undo history (the edit control keeps none for EM_REPLACESEL with FALSE).
 void TForm1::AppendToPane(TControl pane, std::string_view text) {
-    if (pane == TControl::Memo1 && programPaneHeld_) {
-        heldText_.append(text);
-        if (heldText_.size() >= HeldPieceSize) {
-            FlushHeldText();
-        }
-        return;
+    if (pane == TControl::Memo1) {
+        programPane_.Append(text);
+    } else {
+        InsertAtEnd(ControlHandle(pane), text);
     }
-    InsertAtEnd(ControlHandle(pane), text);
 }
 
+// Appended at the end, outside the undo history (the edit control keeps none for EM_REPLACESEL with FALSE).
 void TForm1::InsertAtEnd(HWND control, std::string_view text) {
     const bool writing = std::exchange(fromView_, true);
     const int length = GetWindowTextLengthW(control);
@@ -718,16 +803,10 @@ void TForm1::InsertAtEnd(HWND control, std::string_view text) {
     fromView_ = writing;
 }
 
-void TForm1::FlushHeldText() {
-    if (!heldText_.empty()) {
-        InsertAtEnd(ControlHandle(TControl::Memo1), heldText_);
-        heldText_.clear();
-    }
-}
-
 void TForm1::ClearPane(TControl pane) {
     if (pane == TControl::Memo1) {
-        heldText_.clear();
+        programPane_.Clear();
+        return;
     }
     const bool writing = std::exchange(fromView_, true);
     SetWindowTextW(ControlHandle(pane), L"");
@@ -736,23 +815,37 @@ void TForm1::ClearPane(TControl pane) {
 
 // The edit control keeps CR LF line ends itself, so its text is the pane's text as it stands.
 std::string TForm1::PaneText(TControl pane) const {
+    if (pane == TControl::Memo1) {
+        return programPane_.Text();
+    }
     const HWND control = ControlHandle(pane);
     std::wstring text(static_cast<size_t>(std::max(GetWindowTextLengthW(control), 0)) + 1, L'\0');
     text.resize(static_cast<size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
-    std::string bytes = Latin1FromWide(text);
-    if (pane == TControl::Memo1) {
-        bytes += heldText_;
-    }
-    return bytes;
+    return Latin1FromWide(text);
 }
 
+void TForm1::ExpectPaneText(TControl pane, size_t bytes) {
+    if (pane == TControl::Memo1) {
+        programPane_.Expect(bytes);
+    }
+}
+
+// A program pane that had the focus when it was held takes it back at the release, unless the user has put
+// it somewhere meanwhile.
 void TForm1::HoldPaneRedraw(TControl pane, bool held) {
     const HWND control = ControlHandle(pane);
     if (pane == TControl::Memo1) {
-        if (!held) {
-            FlushHeldText();
+        if (held) {
+            paneHadFocus_ = HasFocus(pane);
+            programPane_.Hold();
+        } else {
+            programPane_.Release();
+            const HWND focus = FocusedControl();
+            if (paneHadFocus_ && (!focus || !IsWindowVisible(focus))) {
+                FocusControl(control);
+            }
         }
-        programPaneHeld_ = held;
+        return;
     }
     SendMessageW(control, WM_SETREDRAW, held ? FALSE : TRUE, 0);
     if (!held) {
@@ -762,16 +855,24 @@ void TForm1::HoldPaneRedraw(TControl pane, bool held) {
 
 void TForm1::SelectAll(TControl pane) {
     if (pane == TControl::Memo1) {
-        FlushHeldText();
+        programPane_.SelectAll();
+        return;
     }
     SendMessageW(ControlHandle(pane), EM_SETSEL, 0, -1);
 }
 
 void TForm1::ScrollToEnd(TControl pane) {
+    if (pane == TControl::Memo1) {
+        programPane_.ScrollToEnd();
+        return;
+    }
     SendMessageW(ControlHandle(pane), WM_VSCROLL, SB_BOTTOM, 0);
 }
 
-// CF_TEXT takes 8-bit text: the bytes go as they are, CR LF line ends included.
+// CF_TEXT takes 8-bit text: the bytes go as they are, CR LF line ends included. Handing text to the
+// clipboard copies it in one piece (under Wine through its server: a quarter of a second for a 13 MB
+// program), so a long text is only promised (delayed rendering) and handed over when a program asks for it
+// (WM_RENDERFORMAT), or when the window goes (WM_RENDERALLFORMATS).
 void TForm1::SetClipboardText(std::string_view text) {
     bool opened = false;
     for (int attempt = 0; attempt != 20 && !opened; ++attempt) {
@@ -786,10 +887,26 @@ void TForm1::SetClipboardText(std::string_view text) {
     struct TCloser {
         ~TCloser() { CloseClipboard(); }
     } closer;
-    EmptyClipboard();
+    EmptyClipboard(); // the clipboard's last promise, if ours, is dropped (WM_DESTROYCLIPBOARD)
+    if (text.size() < PromisedClipboardText) {
+        if (!PutOnClipboard(text)) {
+            throw std::runtime_error("Unable to put the program on the clipboard");
+        }
+        return;
+    }
+    clipboardText_.assign(text);
+    SetClipboardData(CF_TEXT, nullptr); // no handle to give back for a promise
+    if (!IsClipboardFormatAvailable(CF_TEXT)) {
+        clipboardText_.clear();
+        throw std::runtime_error("Unable to put the program on the clipboard");
+    }
+}
+
+// Into the clipboard, which the caller has opened.
+bool TForm1::PutOnClipboard(std::string_view text) {
     const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
     if (!memory) {
-        throw std::runtime_error("Not enough memory for the clipboard");
+        return false;
     }
     auto* bytes = static_cast<char*>(GlobalLock(memory));
     std::copy(text.begin(), text.end(), bytes);
@@ -797,8 +914,9 @@ void TForm1::SetClipboardText(std::string_view text) {
     GlobalUnlock(memory);
     if (!SetClipboardData(CF_TEXT, memory)) {
         GlobalFree(memory);
-        throw std::runtime_error("Unable to put the program on the clipboard");
+        return false;
     }
+    return true;
 }
 
 void TForm1::ShowErrorBox(std::string_view caption, std::string_view text) {

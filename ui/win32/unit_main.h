@@ -8,9 +8,12 @@
 //   logic's operations on the Win32 controls and reports the user's clicks, radio choices, edits of the
 //   program pane and every request to close. Nothing here decides what the window does.
 // - Text crosses the view as 8-bit Latin-1 and is widened to UTF-16 for the controls (win32_text.h).
+// - The program pane, Memo1, is a TProgramPane (program_pane.h): held during a run, it takes the program in
+//   timed pieces out of sight and paints itself from its own copy of the text.
 // - The controls sit on two panels (the settings panel and the button bar) and the window itself; every
 //   notification reaches the window's procedure, and the message loop passes messages through
-//   IsDialogMessage first, so the dialog keys (Tab, the arrows, Enter, Space) work as in a dialog box.
+//   IsDialogMessage first, so the dialog keys (Tab, the arrows, Enter, Space) work as in a dialog box. Enter
+//   on a push button the window handles itself, and it draws the focused push button as the default one.
 
 #include <windows.h>
 
@@ -22,6 +25,7 @@
 #include "event_gap_probe.h"
 #include "form_logic.h"
 #include "form_view.h"
+#include "program_pane.h"
 
 class TForm1 : public TFormView {
 public:
@@ -65,6 +69,7 @@ public:
     void AppendToPane(TControl pane, std::string_view text) override;
     void ClearPane(TControl pane) override;
     std::string PaneText(TControl pane) const override;
+    void ExpectPaneText(TControl pane, size_t bytes) override;
     void HoldPaneRedraw(TControl pane, bool held) override;
     void SelectAll(TControl pane) override;
     void ScrollToEnd(TControl pane) override;
@@ -83,6 +88,7 @@ private:
     void CreateControls(std::string_view parentName, HWND parent, int offsetLeft, int offsetTop);
     HWND CreateControl(size_t row, HWND parent, int left, int top);
     void LayOut();
+    SIZE MinimumWindowSize() const;
     int Scale(int pixels) const;
 
     // The radio buttons of the group that holds `row`, by row.
@@ -100,9 +106,11 @@ private:
     void FocusControl(HWND control);
     // Hands the edit control `text` at the end of its text.
     void InsertAtEnd(HWND control, std::string_view text);
-    void FlushHeldText();
-    // A push button with the focus is the default button: it draws so and Enter presses it.
-    void SetDefaultButton(HWND button, bool isDefault);
+    // Puts `text` on the clipboard as CF_TEXT; the clipboard must be open. False when it cannot.
+    static bool PutOnClipboard(std::string_view text);
+    // The push button with the focus is the default button: it is drawn so, and Enter presses it.
+    void ShowDefaultButton();
+    bool PressedByEnter(const MSG& message);
 
     HWND hwnd_ = nullptr;
     int dpi_ = 96;
@@ -113,10 +121,10 @@ private:
     std::vector<HFONT> fonts_;       // by TDesignFont
     HWND savedFocus_ = nullptr;      // the focused control while the window is not active
     bool fromView_ = false;          // the view, not the user, is changing a control
-    // Text appended to a held program pane that the edit control has not received yet (see AppendToPane).
-    std::string heldText_;
-    bool programPaneHeld_ = false;
-    bool destroying_ = false; // the destructor is taking the window down: no quit message
+    std::string clipboardText_;      // the text the clipboard was promised (see SetClipboardText)
+    TProgramPane programPane_;       // Memo1
+    bool paneHadFocus_ = false;      // Memo1 had the focus when it was last held
+    bool destroying_ = false;        // the destructor is taking the window down: no quit message
     TEventGapProbe probe_;
     TFormLogic logic_;
 };

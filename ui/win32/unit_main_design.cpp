@@ -1,5 +1,6 @@
 #include "unit_main_design.h"
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 
@@ -110,6 +111,26 @@ const TDesignedControl Controls[] = {
 } // namespace
 
 const TDesignedWindow DesignedWindow = {"Vesmar Comparison Generator", 505, 148, 777, 872, TDesignFont::Window};
+
+int DesignedClientWidth() {
+    int width = 0;
+    for (const TDesignedControl& row : Controls) {
+        if (row.Parent.empty()) {
+            width = std::max(width, row.Left + row.Width);
+        }
+    }
+    return width;
+}
+
+int DesignedClientHeight() {
+    int height = 0;
+    for (const TDesignedControl& row : Controls) {
+        if (row.Parent.empty()) {
+            height += row.Height;
+        }
+    }
+    return height;
+}
 
 std::span<const TDesignedControl> DesignedControls() {
     return Controls;

@@ -67,6 +67,15 @@ struct TDesignedWindow {
 
 extern const TDesignedWindow DesignedWindow;
 
+// The client area as designed: as wide as the window's own children, as high as their heights together.
+int DesignedClientWidth();
+int DesignedClientHeight();
+
+// Where the client area is shorter than designed (a small screen, the user's resizing), the program pane
+// gives up the difference, down to this height (about seven lines and its scroll bar); every other control
+// keeps its designed size.
+constexpr int ProgramPaneLeastHeight = 120;
+
 // Every control, parents before their children. The control id of row i is DesignedControlId(i).
 std::span<const TDesignedControl> DesignedControls();
 
