@@ -69,7 +69,7 @@ void TStreamHost::AddProgramLine(std::string_view line) {
 void TStreamHost::AddMessage(std::string_view line) {
     messages_.emplace_back(line);
     if (sink_) {
-        const TRenderedMessage rendered = RenderedMessage(line, copied_, output_.Name());
+        const TRenderedMessage rendered = RenderedMessage(line, copied_, ShownValue(output_.Name()));
         if (!rendered.Text.empty()) {
             sink_(rendered.Kind, rendered.Text);
         }
