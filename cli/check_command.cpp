@@ -9,12 +9,6 @@
 
 namespace {
 
-// The options of check as given, before they are checked against each other.
-struct TCheckArguments {
-    TCheckOptions Options;
-    bool Help = false;
-};
-
 // A file or folder name given once; an empty one is an error, never the option's absence.
 void SetOnce(std::optional<std::string>& target, const std::string& value, std::string_view option,
              std::string_view what = "file") {
@@ -28,7 +22,9 @@ void SetOnce(std::optional<std::string>& target, const std::string& value, std::
     target = value;
 }
 
-TCheckArguments ParseCheckOptions(const std::vector<std::string>& args) {
+} // namespace
+
+TCheckArguments ParseCheckArguments(const std::vector<std::string>& args) {
     TCheckArguments parsed;
     TCheckOptions& options = parsed.Options;
     const TOptionRow rows[] = {
@@ -84,8 +80,6 @@ TCheckArguments ParseCheckOptions(const std::vector<std::string>& args) {
     return parsed;
 }
 
-} // namespace
-
 std::string CheckUsageText() {
     return "Usage: comparison-gen check LOG... [--program FILE] [--format F] [--report FILE]\n"
            "                        [--rerun OUT.bas]\n"
@@ -117,7 +111,7 @@ std::string CheckUsageText() {
 }
 
 int RunCheckCommand(const std::vector<std::string>& args) {
-    const TCheckArguments parsed = ParseCheckOptions(args);
+    const TCheckArguments parsed = ParseCheckArguments(args);
     if (parsed.Help) {
         TOutputFile out("-");
         out.Write(CheckUsageText());

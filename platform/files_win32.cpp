@@ -387,10 +387,13 @@ void RemoveStaleTemporaries(const std::string& path) {
 }
 
 // A link's target, as the system resolves it when the link is opened.
+// Asked of every existing file, not only of those that say they are reparse points: under Wine a POSIX
+// symbolic link looks like a plain file, and only the path the system opened tells where it leads. A path that
+// is the file's own (however its case or short names differ) is given back as it is.
 std::string FollowLinks(const std::string& path) {
     const std::wstring wide = WideFromUtf8(path);
     const DWORD attributes = GetFileAttributesW(wide.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
         return path;
     }
     const HANDLE handle =
@@ -414,6 +417,25 @@ std::string FollowLinks(const std::string& path) {
         target = L"\\\\" + target.substr(8);
     } else if (target.starts_with(L"\\\\?\\")) {
         target = target.substr(4);
+    }
+    std::wstring full(MAX_PATH, L'\0');
+    DWORD fullLength = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (fullLength >= full.size()) {
+        full.resize(fullLength + 1);
+        fullLength = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    }
+    full.resize(fullLength < full.size() ? fullLength : 0);
+    const auto longName = [](std::wstring name) {
+        std::wstring expanded(name.size() + MAX_PATH, L'\0');
+        const DWORD length = GetLongPathNameW(name.c_str(), expanded.data(), static_cast<DWORD>(expanded.size()));
+        if (length > 0 && length < expanded.size()) {
+            expanded.resize(length);
+            name = expanded;
+        }
+        return name;
+    };
+    if (!full.empty() && CompareStringOrdinal(longName(full).c_str(), -1, target.c_str(), -1, TRUE) == CSTR_EQUAL) {
+        return path;
     }
     return Utf8FromWide(target);
 }

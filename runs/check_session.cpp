@@ -400,7 +400,8 @@ int RunCampaign(const TCheckOptions& options) {
     if (unreadable > 0) {
         summary += "; " + CountOf(unreadable, "capture", "captures") + " could not be read";
     }
-    summary += "\n" + CountOf(total.Results, "comparison", "comparisons") + ": " +
+    summary += '\n';
+    summary += CountOf(total.Results, "comparison", "comparisons") + ": " +
                std::to_string(total.Results - total.Failed) + " passed, " + std::to_string(total.Failed) +
                " failed; " + CountOf(totalMissing, "block", "blocks") + " did not report, " +
                CountOf(total.OutOfPlace, "result", "results") + " out of place\n";

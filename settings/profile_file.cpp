@@ -396,6 +396,17 @@ ReadProfileStrings(std::string_view bytes, std::string_view section,
     return values;
 }
 
+std::string ProfileBytesWith(std::string_view bytes, std::string_view section,
+                             const std::vector<std::pair<std::string, std::string>>& values) {
+    auto text = SplitLines(bytes);
+    for (const auto& [key, value] : values) {
+        const std::string_view lineSafe = LineSafeValue(value);
+        SetKey(text, section, key,
+               text.Encoding == TEncoding::Bytes ? std::string(lineSafe) : CarriedFromLatin1(lineSafe));
+    }
+    return JoinLines(text);
+}
+
 void TProfileFile::WriteStrings(std::string_view section,
                                 const std::vector<std::pair<std::string, std::string>>& values) {
     // Through a symbolic link (settings kept in a folder of dotfiles) the link's target is written, and the
@@ -414,13 +425,7 @@ void TProfileFile::WriteStrings(std::string_view section,
         throw TUserError("Unable to write to " + path_);
     }
 
-    auto text = SplitLines(oldBytes);
-    for (const auto& [key, value] : values) {
-        const std::string_view lineSafe = LineSafeValue(value);
-        SetKey(text, section, key,
-               text.Encoding == TEncoding::Bytes ? std::string(lineSafe) : CarriedFromLatin1(lineSafe));
-    }
-    const std::string newBytes = JoinLines(text);
+    const std::string newBytes = ProfileBytesWith(oldBytes, section, values);
     switch (ReplaceFileAtomically(path_, newBytes)) {
     case TReplaceResult::Replaced:
         return;

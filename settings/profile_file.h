@@ -51,3 +51,8 @@ private:
 std::vector<std::string>
 ReadProfileStrings(std::string_view bytes, std::string_view section,
                    const std::vector<std::pair<std::string_view, std::string_view>>& keys);
+
+// The bytes of a profile file that held `bytes` once WriteStrings has written `values` into `section`: what
+// WriteStrings puts in the file, worked out without touching one.
+std::string ProfileBytesWith(std::string_view bytes, std::string_view section,
+                             const std::vector<std::pair<std::string, std::string>>& values);

@@ -37,13 +37,25 @@ std::vector<TStoredValue> StoredValuesFromBytes(std::string_view bytes) {
     return values;
 }
 
-void TSettingsStore::WriteAll(const TGeneratorSettings& settings) {
+namespace {
+
+std::vector<std::pair<std::string, std::string>> KeyValues(const TGeneratorSettings& settings) {
     std::vector<std::pair<std::string, std::string>> values;
     values.reserve(SettingsKeys.size());
     for (const auto& key : SettingsKeys) {
         values.emplace_back(std::string(key.Name), ValueText(settings, key));
     }
-    file_.WriteStrings(SettingsSection, values);
+    return values;
+}
+
+} // namespace
+
+void TSettingsStore::WriteAll(const TGeneratorSettings& settings) {
+    file_.WriteStrings(SettingsSection, KeyValues(settings));
+}
+
+std::string SettingsFileBytesWith(std::string_view bytes, const TGeneratorSettings& settings) {
+    return ProfileBytesWith(bytes, SettingsSection, KeyValues(settings));
 }
 
 void ApplyStoredValues(TGeneratorSettings& settings, const std::vector<TStoredValue>& values) {
