@@ -4,7 +4,7 @@
 #   build    the Linux build: compiler, CMake, Qt, fonts
 #   windows  the Windows build: the mingw-w64 cross compiler, and Wine to run what it makes
 #   test     both builds and everything the tests drive: GoogleTest, Xvfb, xdotool, xclip, the package tools
-#            (lintian, man)
+#            (lintian, man), and clang with libFuzzer for the fuzz targets
 #   bench    the benchmarks' libraries and tools
 set -euo pipefail
 
@@ -16,7 +16,7 @@ case "$what" in
   windows) packages=("${windows[@]}") ;;
   test)    packages=("${linux[@]}" "${windows[@]}" libgtest-dev dpkg-dev file xvfb xauth xdotool xclip
                      imagemagick x11-utils openbox unzip lintian man-db
-                     libxml2-utils perl python3) ;;
+                     libxml2-utils perl python3 clang-14 libfuzzer-14-dev libclang-rt-14-dev) ;;
   bench)   packages=("${linux[@]}" "${windows[@]}" libbenchmark-dev hyperfine xvfb xauth xdotool openbox) ;;
   *) echo "usage: $0 [build|test|bench|windows]" >&2; exit 2 ;;
 esac
