@@ -209,32 +209,32 @@ TEST(Names, TheLongestNamesTheSystemTakesAreWritten) {
 
 // A value longer than 200 characters is shown cut, with its length.
 TEST(Names, ALongValueIsShownCutWithItsLength) {
-    const std::string value = "1" + std::string(298, 'x') + "2";
-    const TProcessResult result = Gen({"--set", "Var1Start=" + value});
+    const std::string xs(99, 'x');
+    const TProcessResult result = Gen({"--set", "Var1Start=1" + xs + xs + xs + "x2"});
     EXPECT_EQ(result.ExitCode, 2);
-    EXPECT_EQ(result.Err, "comparison-gen: Var1Start: '1" + std::string(99, 'x') + "..." +
-                              std::string(99, 'x') + "2 (300 characters)' is not a valid integer value\n");
+    EXPECT_EQ(result.Err, "comparison-gen: Var1Start: '1" + xs + "..." + xs +
+                              "2 (300 characters)' is not a valid integer value\n");
 }
 
 // C1 controls are escaped, as characters (U+009B, which NTFS names may hold) and on POSIX systems as bytes
 // outside UTF-8 too.
 TEST(Names, ControlCharactersInNamesAreShownEscaped) {
     TTempFolder folder;
+    // Joined as text: a path made of a std::string on Windows would take it in the ANSI code page.
+    const auto in = [&](const std::string& name) { return folder.Path().string() + Sep + name; };
     const std::string c1 = "\xC2\x9B";
-    const TProcessResult written = Gen({"-o", folder / ("ok" + c1 + ".bas")});
+    const TProcessResult written = Gen({"-o", in("ok" + c1 + ".bas")});
     EXPECT_EQ(written.ExitCode, 0);
-    EXPECT_EQ(written.Err,
-              "sbyte >= sbyte\n255 comparisons written to " + folder / "ok\\xC2\\x9B.bas" + "\n");
-    const TProcessResult failed = Gen({"-o", folder / ("no" + c1 + "/x.bas")});
+    EXPECT_EQ(written.Err, "sbyte >= sbyte\n255 comparisons written to " + in("ok\\xC2\\x9B.bas") + "\n");
+    const TProcessResult failed = Gen({"-o", in("no" + c1 + Sep + "x.bas")});
     EXPECT_EQ(failed.ExitCode, 2);
     EXPECT_EQ(failed.Err.find(c1), std::string::npos) << failed.Err;
     EXPECT_NE(failed.Err.find("no\\xC2\\x9B"), std::string::npos) << failed.Err;
 
-    const std::string campaign = folder / ("c" + c1);
+    const std::string campaign = in("c" + c1);
     const TProcessResult summary = Gen(With(Small, {"--matrix", campaign, "--kinds", "byte", "--ops", "lt"}));
     EXPECT_EQ(summary.ExitCode, 0) << summary.Err;
-    EXPECT_EQ(summary.Err,
-              "1 program: 1 written, 0 refused (" + folder / "c\\xC2\\x9B" + Sep + "manifest.tsv)\n");
+    EXPECT_EQ(summary.Err, "1 program: 1 written, 0 refused (" + in("c\\xC2\\x9B") + Sep + "manifest.tsv)\n");
 }
 
 // --- Folders named as files ------------------------------------------------------------------------------
@@ -345,7 +345,7 @@ TEST(Parts, ARunOntoANameBeingWrittenWaitsForIt) {
 // Two runs onto the same name at once, split differently: the folder ends with the parts of one of them,
 // each part exactly as that run writes it, never a mix.
 TEST(Parts, TwoRunsAtOnceNeverMix) {
-    const TArgs wide = {"--max-blocks", "5"};                                                    // 51 parts
+    const TArgs wide = {"--max-blocks", "5"};                                                 // 51 parts
     const TArgs narrow = {"--max-blocks", "5", "--set", "Var1End=27", "--set", "Var2End=27"}; // fewer
     TTempFolder reference;
     ASSERT_EQ(Gen(With(wide, {"-o", reference / "w.bas"})).ExitCode, 0);
