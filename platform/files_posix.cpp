@@ -161,6 +161,9 @@ TOutputPlan PlanOutput(const std::string& path) {
     if (!S_ISDIR(folderStatus.st_mode)) {
         return refuse(ENOTDIR);
     }
+    if (access(folder.c_str(), W_OK | X_OK) != 0) {
+        return refuse(errno); // the folder takes no new file
+    }
     plan.Way = TOutputWay::Replace;
     return plan;
 }

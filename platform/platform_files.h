@@ -108,8 +108,8 @@ enum class TReplaceResult {
 // - a symbolic link is written through: its target is replaced and the link stays;
 // - a device, FIFO, socket or terminal, and any path that leads through /dev or /proc (/dev/stdout,
 //   /proc/self/fd/1), is written in place, as a shell's redirection would, and never replaced;
-// - a folder, a file that may not be written (read-only, locked) and a path whose folder is missing or
-//   takes no new file are refused, with the system's reason, before anything is written;
+// - a folder, a file that may not be written (read-only, locked) and a new file whose folder is missing or
+//   (on POSIX systems) takes no new file are refused, with the system's reason, before anything is written;
 // - a replaced file keeps its permissions (and its owner and group where the process may set them);
 // - nothing is ever created, renamed or removed in /dev (or /proc), whoever runs the tool: the primitives
 //   below (TFileWriter::CreateNew, RenameOver, RemoveFile, MakeFolders, RemoveStaleTemporaries, TNameLock)

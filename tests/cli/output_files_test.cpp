@@ -494,6 +494,26 @@ TEST(ReadOnlyPosixOnly, AReadOnlyFileIsRefusedAndKept) {
     EXPECT_EQ(folder.Entries(), std::set<std::string>{"ro.bas"});
 }
 
+// A new file in a folder that takes none is refused before the run, with the folder's reason, for every
+// output alike.
+TEST(ReadOnlyPosixOnly, ANewFileInAFolderThatTakesNoneIsRefused) {
+    TTempFolder folder;
+    const std::string closed = folder / "closed";
+    std::filesystem::create_directory(closed);
+    ASSERT_EQ(chmod(closed.c_str(), 0555), 0);
+    for (const std::string& option : {std::string("-o"), std::string("--save-settings")}) {
+        const TProcessResult result = RunChild(COMPARISON_GEN, {option, closed + "/new"}, true);
+        if (result.ExitCode == -1) {
+            GTEST_SKIP() << "only root is available, and it cannot become the unprivileged user nobody";
+        }
+        EXPECT_EQ(result.ExitCode, 2) << option;
+        EXPECT_EQ(result.Err, "comparison-gen: Unable to write to " + closed + "/new: Permission denied\n")
+            << option;
+    }
+    chmod(closed.c_str(), 0755);
+    EXPECT_TRUE(std::filesystem::is_empty(closed));
+}
+
 // A replaced file keeps its mode (a program private to its group stays so), and its owner and group where
 // the process may set them: as root, a file of another user stays that user's.
 TEST(ReadOnlyPosixOnly, AReplacedFileKeepsItsModeOwnerAndGroup) {

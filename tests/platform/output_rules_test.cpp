@@ -386,21 +386,28 @@ TEST(OutputPlanPosixOnly, NothingIsEverMadeRenamedOrRemovedInDev) {
 void PlanAReadOnlyFile(const std::string& path) {
     BecomeUnprivileged();
     const TOutputPlan plan = PlanOutput(path);
+    // A new file in a folder that takes none is refused too, with the reason of the folder.
+    const TOutputPlan inClosedFolder = PlanOutput(JoinPath(FolderOf(path), "closed/new.bas"));
     ExitWithFirstFailure({plan.Way == TOutputWay::Refused, plan.Reason == "Permission denied",
                           ReplaceFileAtomically(path, "new") == TReplaceResult::Failed,
-                          ReadRegularFile(path) == std::optional<std::string>("old")});
+                          ReadRegularFile(path) == std::optional<std::string>("old"),
+                          inClosedFolder.Way == TOutputWay::Refused,
+                          inClosedFolder.Reason == "Permission denied"});
 }
 
-TEST(OutputPlanPosixOnly, AReadOnlyFileIsRefused) {
+TEST(OutputPlanPosixOnly, AReadOnlyFileAndAFolderThatTakesNoNewFileAreRefused) {
     const TTempFolder folder;
     std::filesystem::permissions(folder.Path(), std::filesystem::perms::all);
     const std::string path = folder / "ro.bas";
     WriteFileBytes(path, "old");
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    ASSERT_TRUE(MakeFolders(folder / "closed"));
+    ASSERT_EQ(chmod((folder / "closed").c_str(), 0555), 0);
     if (geteuid() == 0) {
         ASSERT_EQ(chown(path.c_str(), Nobody, Nobody), 0);
     }
     EXPECT_EXIT(PlanAReadOnlyFile(path), ::testing::ExitedWithCode(0), "");
+    chmod((folder / "closed").c_str(), 0755);
 }
 
 // A replaced file keeps its owner and group, where the process may set them (root may).
