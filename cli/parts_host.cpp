@@ -46,7 +46,8 @@ void TPartsHost::AddProgramLine(std::string_view line) {
 void TPartsHost::AddMessage(std::string_view line) {
     messages_.emplace_back(line);
     if (sink_) {
-        const TRenderedMessage rendered = RenderedMessage(line, copied_, OutputName());
+        const TRenderedMessage rendered =
+            RenderedMessage(line, copied_, OutputName(), Settings().ComparisonType);
         if (!rendered.Text.empty()) {
             sink_(rendered.Kind, rendered.Text);
         }

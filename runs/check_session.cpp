@@ -53,10 +53,9 @@ public:
     // A line about the reading itself (an input that ended early): in the text, or on standard error where
     // standard output carries a report for CI.
     void Note(const std::string& text) {
-        if (enabled_ || copy_) {
+        if (enabled_) {
             Print(text);
-        }
-        if (!enabled_) {
+        } else {
             progress_.Finish();
             std::fputs(text.c_str(), stderr);
             std::fflush(stderr);
@@ -307,7 +306,7 @@ int RunCampaign(const TCheckOptions& options) {
         // A capture that cannot be read is named with the system's reason (a glob that matched nothing
         // names a file "*.log" that is not there); the others are checked all the same.
         if (const std::string reason = CaptureReadFailure(capture); !reason.empty()) {
-            printer.Print(ShownValue(capture) + ": " + reason + "\n");
+            printer.Note(ShownValue(capture) + ": " + reason + "\n");
             ++unreadable;
             continue;
         }
@@ -320,11 +319,11 @@ int RunCampaign(const TCheckOptions& options) {
         if (const size_t* index = std::get_if<size_t>(&match)) {
             programs[*index].Captures.push_back(capture);
         } else if (const auto* failed = std::get_if<TUnreadable>(&match)) {
-            printer.Print(ShownValue(capture) + ": " + failed->Reason + "\n");
+            printer.Note(ShownValue(capture) + ": " + failed->Reason + "\n");
             ++unreadable;
         } else {
-            printer.Print(ShownValue(InputDisplayName(capture)) +
-                          ": not checked: " + std::get<std::string>(match) + "\n");
+            printer.Note(ShownValue(InputDisplayName(capture)) +
+                         ": not checked: " + std::get<std::string>(match) + "\n");
             ++unpaired;
         }
     }
@@ -362,7 +361,7 @@ int RunCampaign(const TCheckOptions& options) {
         }
         interrupted = end.End == TReadEnd::Interrupted;
         if (end.End == TReadEnd::Failed) {
-            printer.Print(CutShortNote(end));
+            printer.Note(CutShortNote(end));
             ++unreadable;
         }
         run->End();

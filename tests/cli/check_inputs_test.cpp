@@ -187,6 +187,18 @@ TEST_F(CheckCampaignInputs, AnUnreadableCaptureIsNamedAndTheOthersAreChecked) {
                   "0 other lines skipped\n");
 }
 
+// Where standard output carries a report for CI, the capture that could not be read is named on standard
+// error, and the report stays whole.
+TEST_F(CheckCampaignInputs, AnUnreadableCaptureIsNamedOnStandardErrorBesideAReport) {
+    const std::string missing = folder_ / "captures" + Sep + "sbyte_lt_sbyte.log";
+    const TProcessResult result =
+        Gen({"check", "--campaign", campaign_, capture_, missing, "--format", "json"});
+    EXPECT_EQ(result.ExitCode, 2);
+    EXPECT_EQ(result.Err, missing + ": " + MissingFileReason + "\n");
+    EXPECT_TRUE(result.Out.starts_with("{\n  \"runs\": [")) << result.Out.substr(0, 200);
+    EXPECT_TRUE(result.Out.ends_with("\"exitCode\": 1\n}\n")) << result.Out.substr(result.Out.size() - 200);
+}
+
 // A glob that matched nothing reaches the check as its own text: one line says so, then the total; no line
 // per program, since none has a capture.
 TEST_F(CheckCampaignInputs, AGlobThatMatchedNothingIsNamedOnce) {
@@ -330,7 +342,8 @@ TEST(CheckProgramPosixOnly, AFifoIsRefusedRatherThanWaitedOn) {
 // holds) is turned off for the measurement.
 TEST(CheckMemoryPosixOnly, AReportWithoutAProgramDoesNotGrowWithTheInput) {
     const char* sanitizer = std::getenv("ASAN_OPTIONS");
-    const std::string options = (sanitizer != nullptr ? std::string(sanitizer) + ":" : "") + "quarantine_size_mb=0";
+    const std::string options =
+        (sanitizer != nullptr ? std::string(sanitizer) + ":" : "") + "quarantine_size_mb=0";
     const TEnvironmentVariable noQuarantine("ASAN_OPTIONS", options.c_str());
     TTempFolder folder;
     const std::string capture = folder / "long.log";

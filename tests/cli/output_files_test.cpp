@@ -46,8 +46,10 @@ const TArgs Small = {"--set", "Var1Start=0", "--set", "Var1End=2",
 
 #ifdef _WIN32
 const std::string Sep = "\\";
+const std::string NullDevice = "NUL";
 #else
 const std::string Sep = "/";
+const std::string NullDevice = "/dev/null";
 #endif
 
 // Every file of a folder (and of the folders in it) with its bytes: what a refused command must leave alone.
@@ -214,6 +216,16 @@ TEST(Names, ALongValueIsShownCutWithItsLength) {
     EXPECT_EQ(result.ExitCode, 2);
     EXPECT_EQ(result.Err, "comparison-gen: Var1Start: '1" + xs + "..." + xs +
                               "2 (300 characters)' is not a valid integer value\n");
+
+    // The operator, in the run's messages and its warning.
+    const TProcessResult warned = Gen({"--set", "ComparisonType=<" + xs + xs + xs + "x>", "--set",
+                                       "Var1End=-127", "--set", "Var2End=-127", "-o", NullDevice});
+    EXPECT_EQ(warned.ExitCode, 0);
+    const std::string shown = "<" + xs + "..." + xs + "> (300 characters)";
+    EXPECT_EQ(warned.Err,
+              "sbyte " + shown + " sbyte\n1 comparison written to " + NullDevice + "\n'" + shown +
+                  "' is not a comparison operator (= <> < > <= >=): the program's blocks report nothing "
+                  "on the device\n");
 }
 
 // C1 controls are escaped, as characters (U+009B, which NTFS names may hold) and on POSIX systems as bytes
