@@ -531,7 +531,10 @@ void TNameLock::Release() {
 TScratchFile TScratchFile::Open() {
     TScratchFile file;
     const char* folder = std::getenv("TMPDIR");
-    const std::string base = folder != nullptr && folder[0] == '/' ? folder : "/tmp";
+    std::string base = folder != nullptr && folder[0] == '/' ? folder : "/tmp";
+    if (InSystemFolder(JoinPath(base, "scratch"))) {
+        base = "/tmp"; // nothing is made in /dev, not even there (TMPDIR=/dev/shm)
+    }
     // A file with no name at all where the system has them; else one whose name goes at once.
     file.fd_ = open(base.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (file.fd_ < 0) {

@@ -550,23 +550,26 @@ TEST(ReadOnlyPosixOnly, AReplacedFileKeepsItsModeOwnerAndGroup) {
 
 // --- Reasons and control characters of POSIX names ---------------------------------------------------------
 
-// A campaign file that cannot be removed is named with the system's reason.
+// A campaign file that cannot be removed is named with the system's reason. In a folder that takes new files
+// from everyone but keeps each file to its owner (the sticky bit, as /tmp has), the unprivileged user may
+// write a manifest that root left there and not remove it.
 TEST(ReasonsPosixOnly, AFileThatCannotBeRemovedIsNamedWithTheReason) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs a file of another user: root makes one for the unprivileged user";
+    }
     TTempFolder folder;
     const std::string dir = folder / "campaign";
     std::filesystem::create_directory(dir);
     WriteFileBytes(dir + "/manifest.tsv", "an earlier campaign's\n");
     std::filesystem::permissions(dir + "/manifest.tsv", std::filesystem::perms::all);
-    // A folder whose files may be written but that takes no change of its own entries.
-    ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
+    ASSERT_EQ(chmod(dir.c_str(), 01777), 0);
     const TProcessResult result =
         RunChild(COMPARISON_GEN, With(Small, {"--matrix", dir, "--kinds", "byte", "--ops", "lt"}), true);
-    chmod(dir.c_str(), 0755);
-    if (result.ExitCode == -1) {
-        GTEST_SKIP() << "only root is available, and it cannot become the unprivileged user nobody";
-    }
+    ASSERT_NE(result.ExitCode, -1) << "root cannot become the unprivileged user nobody";
     EXPECT_EQ(result.ExitCode, 2);
-    EXPECT_EQ(result.Err, "comparison-gen: Unable to remove " + dir + "/manifest.tsv: Permission denied\n");
+    EXPECT_EQ(result.Err,
+              "comparison-gen: Unable to remove " + dir + "/manifest.tsv: Operation not permitted\n");
+    EXPECT_EQ(ReadFileBytes(dir + "/manifest.tsv"), "an earlier campaign's\n");
 }
 
 // CR, ESC and a C1 byte outside UTF-8 in names: shown escaped in the count, in errors and in the checker's
