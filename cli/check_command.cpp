@@ -1,5 +1,7 @@
 #include "check_command.h"
 
+#include <algorithm>
+
 #include "check_session.h"
 #include "cli_options.h"
 #include "errors.h"
@@ -7,40 +9,49 @@
 
 namespace {
 
-// The options of check as given, before they are checked against each other.
-struct TCheckArguments {
-    TCheckOptions Options;
-    bool Help = false;
-};
-
-void SetOnce(std::optional<std::string>& target, const std::string& value, std::string_view option) {
+// A file or folder name given once; an empty one is an error, never the option's absence.
+void SetOnce(std::optional<std::string>& target, const std::string& value, std::string_view option,
+             std::string_view what = "file") {
     if (target) {
         throw TUserError("check: " + std::string(option) + " can be given once");
+    }
+    if (value.empty()) {
+        throw TUserError("check: " + std::string(option) + " needs a " + std::string(what) +
+                         " name, not an empty one");
     }
     target = value;
 }
 
-TCheckArguments ParseCheckOptions(const std::vector<std::string>& args) {
+} // namespace
+
+TCheckArguments ParseCheckArguments(const std::vector<std::string>& args) {
     TCheckArguments parsed;
     TCheckOptions& options = parsed.Options;
     const TOptionRow rows[] = {
         {"--help", "-h", false, [&](const std::string&) { parsed.Help = true; }},
         {"--program", "", true, [&](const std::string& v) { SetOnce(options.Program, v, "--program"); }},
-        {"--campaign", "", true, [&](const std::string& v) { SetOnce(options.Campaign, v, "--campaign"); }},
+        {"--campaign", "", true,
+         [&](const std::string& v) { SetOnce(options.Campaign, v, "--campaign", "folder"); }},
         {"--report", "", true, [&](const std::string& v) { SetOnce(options.Report, v, "--report"); }},
         {"--rerun", "", true, [&](const std::string& v) { SetOnce(options.Rerun, v, "--rerun"); }},
         {"--format", "", true,
          [&](const std::string& v) {
              const std::optional<TReportFormat> format = ParseReportFormat(v);
              if (!format) {
-                 throw TUserError("check: unknown format '" + EscapeControlCharacters(v) +
-                                  "' (text, tap, junit or json)");
+                 throw TUserError("check: unknown format '" + ShownValue(v) + "' (text, tap, junit or json)");
              }
              options.Format = *format;
          }},
     };
     ParseArguments(
-        args, rows, [&](const std::string& operand) { options.Captures.push_back(operand); }, "check");
+        args, rows,
+        [&](const std::string& operand) {
+            if (operand.empty()) {
+                throw TUserError("check: a capture needs a file name, not an empty one");
+            }
+            options.Captures.push_back(operand);
+        },
+        "check");
     if (parsed.Help) {
         return parsed;
     }
@@ -57,10 +68,17 @@ TCheckArguments ParseCheckOptions(const std::vector<std::string>& args) {
     if (options.Rerun && !options.Program) {
         throw TUserError("check: --rerun needs --program (the program whose blocks are run again)");
     }
+    // Standard input can be read once: as the program or as a capture, and never again for the rerun.
+    if (options.Program == "-" &&
+        std::find(options.Captures.begin(), options.Captures.end(), "-") != options.Captures.end()) {
+        throw TUserError("check: standard input cannot be both a capture and --program");
+    }
+    if (options.Program == "-" && options.Rerun) {
+        throw TUserError("check: --rerun needs --program FILE: a program read from standard input cannot be "
+                         "read again");
+    }
     return parsed;
 }
-
-} // namespace
 
 std::string CheckUsageText() {
     return "Usage: comparison-gen check LOG... [--program FILE] [--format F] [--report FILE]\n"
@@ -93,7 +111,7 @@ std::string CheckUsageText() {
 }
 
 int RunCheckCommand(const std::vector<std::string>& args) {
-    const TCheckArguments parsed = ParseCheckOptions(args);
+    const TCheckArguments parsed = ParseCheckArguments(args);
     if (parsed.Help) {
         TOutputFile out("-");
         out.Write(CheckUsageText());

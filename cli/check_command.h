@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "check_session.h"
+
 // `comparison-gen check LOG... [--program FILE] [--format F] [--report FILE] [--rerun OUT.bas]` and
 // `comparison-gen check --campaign DIR LOG...`: reads the captures as a stream ("-" is standard input),
 // printing each failure as it arrives and, on a terminal, a progress line; then the summary (when every block
@@ -13,3 +15,12 @@ int RunCheckCommand(const std::vector<std::string>& args);
 
 // The text of `check --help`.
 std::string CheckUsageText();
+
+// The options of check, read and checked against each other: "--help" alone, or a check to run. Raises
+// TUserError with a one-line usage error (an unknown option, an empty file name, options that exclude each
+// other, standard input named twice).
+struct TCheckArguments {
+    TCheckOptions Options;
+    bool Help = false;
+};
+TCheckArguments ParseCheckArguments(const std::vector<std::string>& args);

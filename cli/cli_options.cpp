@@ -73,7 +73,7 @@ void ParseArguments(const std::vector<std::string>& args, std::span<const TOptio
         const std::string name = arg.substr(0, equals);
         const TOptionRow* option = FindOption(options, name);
         if (option == nullptr) {
-            throw TUserError(prefix + "unknown option '" + EscapeControlCharacters(name) + "' (see --help)");
+            throw TUserError(prefix + "unknown option '" + ShownValue(name) + "' (see --help)");
         }
         if (!option->TakesValue) {
             if (equals != std::string::npos) {
@@ -93,8 +93,15 @@ void ParseArguments(const std::vector<std::string>& args, std::span<const TOptio
 TCliOptions ParseCliOptions(const std::vector<std::string>& args) {
     TCliOptions options;
     const auto flag = [](bool& field) { return [&field](const std::string&) { field = true; }; };
-    const auto text = [](std::string& field) {
-        return [&field](const std::string& value) { field = value; };
+    // A file or folder name: an empty one is an error, never the option's absence.
+    const auto name = [](std::string& field, std::string_view option, std::string_view what) {
+        return [&field, option, what](const std::string& value) {
+            if (value.empty()) {
+                throw TUserError(std::string(option) + " needs a " + std::string(what) +
+                                 " name, not an empty one");
+            }
+            field = value;
+        };
     };
     const auto optional = [](std::optional<std::string>& field) {
         return [&field](const std::string& value) { field = value; };
@@ -117,10 +124,10 @@ TCliOptions ParseCliOptions(const std::vector<std::string>& args) {
         {"--quiet", "-q", false, flag(options.Quiet)},
         {"--strict", "", false, flag(options.Strict)},
         {"--set", "", true, [&](const std::string& value) { options.Sets.push_back(value); }},
-        {"--output", "-o", true, text(options.OutputPath)},
-        {"--settings", "", true, text(options.SettingsPath)},
-        {"--save-settings", "", true, text(options.SaveSettingsPath)},
-        {"--matrix", "", true, text(options.MatrixDir)},
+        {"--output", "-o", true, name(options.OutputPath, "-o", "file")},
+        {"--settings", "", true, name(options.SettingsPath, "--settings", "file")},
+        {"--save-settings", "", true, name(options.SaveSettingsPath, "--save-settings", "file")},
+        {"--matrix", "", true, name(options.MatrixDir, "--matrix", "folder")},
         {"--kinds", "", true, lowered(options.Kinds)},
         {"--ops", "", true, lowered(options.Ops)},
         {"--values", "", true, optional(values)},
@@ -130,7 +137,7 @@ TCliOptions ParseCliOptions(const std::vector<std::string>& args) {
     ParseArguments(
         args, table,
         [](const std::string& operand) {
-            throw TUserError("unexpected argument '" + EscapeControlCharacters(operand) + "' (see --help)");
+            throw TUserError("unexpected argument '" + ShownValue(operand) + "' (see --help)");
         },
         "");
     CheckMatrixOptions(options);
@@ -146,13 +153,13 @@ TCliOptions ParseCliOptions(const std::vector<std::string>& args) {
 void ApplySetOption(TGeneratorSettings& settings, const std::string& keyValue) {
     const auto equals = keyValue.find('=');
     if (equals == std::string::npos) {
-        throw TUserError("--set needs KEY=VALUE, not '" + EscapeControlCharacters(keyValue) + "'");
+        throw TUserError("--set needs KEY=VALUE, not '" + ShownValue(keyValue) + "'");
     }
     const std::string name = keyValue.substr(0, equals);
     const std::string value = keyValue.substr(equals + 1);
     const TSettingsKey* key = FindSettingsKey(name);
     if (key == nullptr) {
-        throw TUserError("unknown setting '" + EscapeControlCharacters(name) + "' (see --help for the keys)");
+        throw TUserError("unknown setting '" + ShownValue(name) + "' (see --help for the keys)");
     }
     if (key->Form == TSettingsKeyForm::Text) {
         SetText(settings, *key, value);
@@ -161,7 +168,7 @@ void ApplySetOption(TGeneratorSettings& settings, const std::string& keyValue) {
     const auto flag = TryStrToInt(value);
     if (!flag) {
         throw TUserError(std::string(key->Name) + ": " +
-                         QuotedError(EscapeControlCharacters(value), "' is not a valid integer value"));
+                         QuotedError(ShownValue(value), "' is not a valid integer value"));
     }
     SetFlag(settings, *key, *flag != 0);
 }

@@ -7,8 +7,11 @@
 #include "generator.h"
 #include "integer_conversion.h"
 #include "output_file.h"
+#include "output_rules.h"
 #include "parts_host.h"
+#include "platform_files.h"
 #include "progress.h"
+#include "run_plan_options.h"
 #include "settings_file_options.h"
 #include "stream_host.h"
 #include "vocabulary.h"
@@ -35,9 +38,8 @@ void CheckKind(std::string_view key, const std::string& text) {
         kinds += kinds.empty() ? "" : " ";
         kinds += kind.Text;
     }
-    throw TUserError(
-        std::string(key) + ": " +
-        QuotedError(EscapeControlCharacters(text), "' is not a valid operand type (valid: " + kinds + ")"));
+    throw TUserError(std::string(key) + ": " +
+                     QuotedError(ShownValue(text), "' is not a valid operand type (valid: " + kinds + ")"));
 }
 
 void CheckNumbers(const TGeneratorSettings& settings) {
@@ -45,7 +47,7 @@ void CheckNumbers(const TGeneratorSettings& settings) {
         const std::string& text = settings.*key.Field;
         if (!TryStrToInt(text)) {
             throw TUserError(std::string(key.Name) + ": " +
-                             QuotedError(EscapeControlCharacters(text), "' is not a valid integer value"));
+                             QuotedError(ShownValue(text), "' is not a valid integer value"));
         }
     }
 }
@@ -87,12 +89,50 @@ TGeneratorSettings SettingsFromOptions(const TCliOptions& options) {
     return settings;
 }
 
+// The files of one program's run, refused before anything is read or written when an output may not be
+// written or would overwrite the settings file read or the other output. --save-settings may rewrite the file
+// that --settings read: that is how a settings file is updated.
+void CheckGenerateFiles(const TCliOptions& options) {
+    TFileRoles roles;
+    if (!options.SettingsPath.empty()) {
+        roles.Input("--settings", options.SettingsPath);
+    }
+    if (!options.OutputIsStandardOutput()) {
+        TFileRoles::TAlsoWrites parts;
+        if (options.Run.MaxBlocks > 0) {
+            parts = [path = options.OutputPath](std::string_view name) {
+                return PartNumberOf(name, path).has_value();
+            };
+        }
+        roles.Output("-o", options.OutputPath, parts);
+    }
+    if (!options.SaveSettingsPath.empty()) {
+        roles.Output("--save-settings", options.SaveSettingsPath, {}, "--settings");
+    }
+    roles.Check();
+}
+
 int RunGenerateCommand(const TCliOptions& options) {
+    CheckGenerateFiles(options);
     const TGeneratorSettings settings = SettingsFromOptions(options);
     if (!options.SaveSettingsPath.empty()) {
         SaveSettingsFile(options.SaveSettingsPath, settings);
     }
     CheckSettingsForRun(settings, options.Run);
+
+    // A run that may be split writes several files: a second run onto the same name waits for this one to
+    // end, so that the folder never holds parts of both.
+    const bool inParts = options.Run.MaxBlocks > 0 && !options.OutputIsStandardOutput();
+    TNameLock lock;
+    if (inParts) {
+        lock = TNameLock::Take(options.OutputPath, [&] {
+            if (!options.Quiet) {
+                std::fprintf(stderr, "%s is being written by another run: waiting for it to end\n",
+                             ShownValue(options.OutputPath).c_str());
+                std::fflush(stderr);
+            }
+        });
+    }
 
     TProgressLine progress(TProgressLine::TerminalStream(options.OutputIsStandardOutput()));
     TPartsHost host(settings, options.OutputPath);
@@ -112,6 +152,10 @@ int RunGenerateCommand(const TCliOptions& options) {
     progress.Finish();
     if (result.End == TRunEnd::Refused) {
         return 1;
+    }
+    if (inParts) {
+        // Parts or a whole program that an earlier run left beside this one's would contradict it.
+        RemoveOtherParts(options.OutputPath, static_cast<int32_t>(host.Files().size()));
     }
     if (options.Strict && !result.Warnings.empty()) {
         // The warnings are why the status is 1: -q does not hide them then.

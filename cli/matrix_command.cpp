@@ -15,7 +15,9 @@
 #include "generate_command.h"
 #include "generator.h"
 #include "output_file.h"
+#include "output_rules.h"
 #include "parts_host.h"
+#include "platform_errors.h"
 #include "platform_files.h"
 #include "platform_places.h"
 #include "progress.h"
@@ -126,23 +128,55 @@ std::vector<size_t> ChosenOperators(const std::optional<std::string>& list) {
     return operators;
 }
 
-// The file of the program that compares `kind1` and `kind2` with operator `op`: "sbyte_lt_word.bas".
-std::string ProgramName(const TOperandKindInfo& kind1, size_t op, const TOperandKindInfo& kind2) {
-    return std::string(kind1.Text) + "_" + std::string(ComparisonOperatorNames[op]) + "_" +
-           std::string(kind2.Text) + ".bas";
+// "Unable to ... <path>: <the system's reason>", the reason read at once.
+[[noreturn]] void FailOn(const std::string& what, const std::string& path) {
+    const TSystemError error = LastSystemError();
+    throw TUserError(what + ShownValue(path) + (error.Reason.empty() ? "" : ": " + error.Reason));
 }
 
 void MakeFolder(const std::string& folder) {
     if (!MakeFolders(folder)) {
-        throw TUserError("Unable to make the folder " + folder);
+        FailOn("Unable to make the folder ", folder);
     }
 }
 
 // Removes a file that an earlier campaign left under `path`, so that the folder agrees with the manifest.
 void RemoveStale(const std::string& path) {
     if (!RemoveFile(path)) {
-        throw TUserError("Unable to remove " + path);
+        FailOn("Unable to remove ", path);
     }
+}
+
+std::string ProgramName(const TOperandKindInfo* kind1, size_t op, const TOperandKindInfo* kind2) {
+    return std::string(kind1->Text) + "_" + std::string(ComparisonOperatorNames[op]) + "_" +
+           std::string(kind2->Text) + ".bas";
+}
+
+// The campaign's files in a folder that exists already: refused before anything is read or written when one
+// may not be written, or when the settings file read is one of them.
+void CheckCampaignFiles(const TCliOptions& options, const std::vector<const TOperandKindInfo*>& kinds,
+                        const std::vector<size_t>& operators) {
+    if (PathKind(options.MatrixDir) != TPathKind::Folder) {
+        return; // a folder made now holds nothing to overwrite (and MakeFolder names what stands there)
+    }
+    TFileRoles roles;
+    if (!options.SettingsPath.empty()) {
+        roles.Input("--settings", options.SettingsPath);
+    }
+    roles.Output("the campaign's manifest", JoinPath(options.MatrixDir, ManifestName));
+    for (const TOperandKindInfo* kind1 : kinds) {
+        for (const TOperandKindInfo* kind2 : kinds) {
+            for (const size_t op : operators) {
+                const std::string path = JoinPath(options.MatrixDir, ProgramName(kind1, op, kind2));
+                TFileRoles::TAlsoWrites parts;
+                if (options.Run.MaxBlocks > 0) {
+                    parts = [path](std::string_view name) { return PartNumberOf(name, path).has_value(); };
+                }
+                roles.Output("the campaign's program", path, parts);
+            }
+        }
+    }
+    roles.Check();
 }
 
 // Removes the parts of `path` from part `first` on that an earlier campaign left, up to the first missing
@@ -225,10 +259,11 @@ void RemoveListedFiles(const std::string& folder, std::set<std::string>& listed,
 } // namespace
 
 int RunMatrixCommand(const TCliOptions& options) {
-    const TGeneratorSettings base = SettingsFromOptions(options);
-    CheckNumbersForRun(base, options.Run);
     const std::vector<const TOperandKindInfo*> kinds = ChosenKinds(options.Kinds);
     const std::vector<size_t> operators = ChosenOperators(options.Ops);
+    CheckCampaignFiles(options, kinds, operators);
+    const TGeneratorSettings base = SettingsFromOptions(options);
+    CheckNumbersForRun(base, options.Run);
 
     const std::string& folder = options.MatrixDir;
     MakeFolder(folder);
@@ -243,7 +278,7 @@ int RunMatrixCommand(const TCliOptions& options) {
     for (const TOperandKindInfo* kind1 : kinds) {
         for (const TOperandKindInfo* kind2 : kinds) {
             for (const size_t op : operators) {
-                programs.insert(ProgramName(*kind1, op, *kind2));
+                programs.insert(ProgramName(kind1, op, kind2));
             }
         }
     }
@@ -262,7 +297,7 @@ int RunMatrixCommand(const TCliOptions& options) {
         for (const TOperandKindInfo* kind2 : kinds) {
             for (const size_t op : operators) {
                 const std::string_view operatorText = ComparisonOperators[op].Text;
-                const std::string name = ProgramName(*kind1, op, *kind2);
+                const std::string name = ProgramName(kind1, op, kind2);
                 progress.Program(done, total, name);
 
                 TGeneratorSettings settings = base;
@@ -334,12 +369,12 @@ int RunMatrixCommand(const TCliOptions& options) {
                      "%zu %s: their expected results may not be what the device computes (see the warnings "
                      "column of %s)\n",
                      warned, warned == 1 ? "program has a warning" : "programs have warnings",
-                     manifestPath.c_str());
+                     ShownValue(manifestPath).c_str());
     }
     const size_t written = total - refusals.size();
     const std::string files = fileCount == written ? "" : " in " + std::to_string(fileCount) + " files";
     std::fprintf(stderr, "%zu %s: %zu written%s, %zu refused (%s)\n", total,
                  total == 1 ? "program" : "programs", written, files.c_str(), refusals.size(),
-                 manifestPath.c_str());
+                 ShownValue(manifestPath).c_str());
     return refusals.empty() && !(options.Strict && warned > 0) ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 #include "parts_host.h"
 
+#include "message_text.h"
 #include "run_plan_options.h"
 
 namespace {
@@ -32,9 +33,10 @@ void TPartsHost::CommitCurrent() {
 
 std::string TPartsHost::OutputName() const {
     if (parts_ == 1) {
-        return output_ ? output_->Name() : path_;
+        return ShownValue(output_ ? output_->Name() : path_);
     }
-    return std::to_string(parts_) + " programs, " + PartPath(path_, 1) + " to " + PartPath(path_, parts_);
+    return std::to_string(parts_) + " programs, " + ShownValue(PartPath(path_, 1)) + " to " +
+           ShownValue(PartPath(path_, parts_));
 }
 
 void TPartsHost::AddProgramLine(std::string_view line) {
@@ -44,7 +46,8 @@ void TPartsHost::AddProgramLine(std::string_view line) {
 void TPartsHost::AddMessage(std::string_view line) {
     messages_.emplace_back(line);
     if (sink_) {
-        const TRenderedMessage rendered = RenderedMessage(line, copied_, OutputName());
+        const TRenderedMessage rendered =
+            RenderedMessage(line, copied_, OutputName(), Settings().ComparisonType);
         if (!rendered.Text.empty()) {
             sink_(rendered.Kind, rendered.Text);
         }

@@ -1,8 +1,13 @@
 #include "run_plan_options.h"
 
+#include <charconv>
+
 #include "cli_options.h"
 #include "errors.h"
 #include "integer_conversion.h"
+#include "output_rules.h"
+#include "platform_files.h"
+#include "platform_places.h"
 
 namespace {
 
@@ -22,11 +27,10 @@ TRunOptions ParseRunOptions(const std::optional<std::string>& values, const std:
     const std::string valuesWord = values ? Lower(*values) : "ranges";
     const std::string pairsWord = pairs ? Lower(*pairs) : (valuesWord == "boundaries" ? "every" : "lockstep");
     if (valuesWord != "ranges" && valuesWord != "boundaries") {
-        throw TUserError("--values takes ranges or boundaries, not '" + EscapeControlCharacters(*values) +
-                         "'");
+        throw TUserError("--values takes ranges or boundaries, not '" + ShownValue(*values) + "'");
     }
     if (pairsWord != "lockstep" && pairsWord != "every") {
-        throw TUserError("--pairs takes lockstep or every, not '" + EscapeControlCharacters(*pairs) + "'");
+        throw TUserError("--pairs takes lockstep or every, not '" + ShownValue(*pairs) + "'");
     }
 
     TRunOptions options;
@@ -44,8 +48,8 @@ TRunOptions ParseRunOptions(const std::optional<std::string>& values, const std:
     if (maxBlocks) {
         const auto number = TryStrToInt(*maxBlocks);
         if (!number || *number < 1) {
-            throw TUserError("--max-blocks takes a number of blocks above 0, not '" +
-                             EscapeControlCharacters(*maxBlocks) + "'");
+            throw TUserError("--max-blocks takes a number of blocks above 0, not '" + ShownValue(*maxBlocks) +
+                             "'");
         }
         options.MaxBlocks = *number;
     }
@@ -67,4 +71,38 @@ std::string PartPath(const std::string& path, int32_t part) {
         dot = path.size(); // no extension (a leading dot starts the name, as in ".bas")
     }
     return path.substr(0, dot) + "-" + std::to_string(part) + path.substr(dot);
+}
+
+std::optional<int32_t> PartNumberOf(std::string_view name, const std::string& path) {
+    // The name of part 1 around its number: what comes before "1" and what after.
+    const std::string first = PartPath(path, 1);
+    const size_t nameStart =
+        first.find_last_of("/\\") == std::string::npos ? 0 : first.find_last_of("/\\") + 1;
+    const std::string_view firstName = std::string_view(first).substr(nameStart);
+    const size_t one = firstName.rfind("-1") + 1;
+    const std::string_view before = firstName.substr(0, one);
+    const std::string_view after = firstName.substr(one + 1);
+    if (name.size() <= before.size() + after.size() || !name.starts_with(before) || !name.ends_with(after)) {
+        return std::nullopt;
+    }
+    const std::string_view digits = name.substr(before.size(), name.size() - before.size() - after.size());
+    int32_t part = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), part);
+    if (error != std::errc() || end != digits.data() + digits.size() || digits.front() == '0' || part < 1) {
+        return std::nullopt; // no sign, no leading zero: exactly as PartPath writes the number
+    }
+    return part;
+}
+
+void RemoveOtherParts(const std::string& path, int32_t parts) {
+    if (parts > 1) {
+        RemoveOldOutput(path);
+    }
+    const std::string folder = FolderOf(path);
+    for (const std::string& name : FolderEntries(folder)) {
+        const std::optional<int32_t> part = PartNumberOf(name, path);
+        if (part && (parts == 1 || *part > parts)) {
+            RemoveOldOutput(PartPath(path, *part));
+        }
+    }
 }

@@ -1,6 +1,7 @@
 #include "settings_file_options.h"
 
 #include "errors.h"
+#include "message_text.h"
 #include "output_file.h"
 #include "platform_errors.h"
 #include "platform_files.h"
@@ -10,7 +11,7 @@
 namespace {
 
 [[noreturn]] void FailToRead(const std::string& path, const std::string& reason) {
-    throw TUserError("Unable to read " + path + (reason.empty() ? "" : ": " + reason));
+    throw TUserError("Unable to read " + ShownValue(path) + (reason.empty() ? "" : ": " + reason));
 }
 
 } // namespace
@@ -36,22 +37,22 @@ void SaveSettingsFile(const std::string& path, const TGeneratorSettings& setting
         out.Commit();
         return;
     }
-    const TPathKind kind = PathKind(path);
-    if (kind == TPathKind::Missing && PathKind(FolderOf(path)) == TPathKind::Missing) {
-        // The system's words for the file itself: "No such file or directory", "Path not found".
-        throw TUserError("Unable to write to " + path + ": " + ReadFailureReason(path));
+    // The rules of every output, with the settings file's own: it is read and rewritten, so a device or a
+    // FIFO, which holds no settings to keep, is refused rather than opened (which could wait for ever).
+    const TOutputPlan plan = PlanOutput(path);
+    if (plan.Way == TOutputWay::Refused) {
+        throw TUserError("Unable to write to " + ShownValue(path) + ": " + plan.Reason);
     }
-    if (kind == TPathKind::Other || kind == TPathKind::Folder) {
-        const std::string reason = ReadFailureReason(path);
-        throw TUserError("Unable to write to " + path + ": " +
-                         (reason.empty() ? "Not a regular file" : reason));
+    if (plan.Device) {
+        throw TUserError("Unable to write to " + ShownValue(path) + ": Not a regular file");
     }
     try {
         TSettingsStore(path).WriteAll(settings);
-    } catch (const TUserError& error) {
+    } catch (const TUserError&) {
         // The settings layer words the failure as the window shows it; the system's reason is that of the
         // call that failed last.
         const TSystemError reason = LastSystemError();
-        throw TUserError(error.what() + (reason.Reason.empty() ? std::string() : ": " + reason.Reason));
+        throw TUserError("Unable to write to " + ShownValue(path) +
+                         (reason.Reason.empty() ? std::string() : ": " + reason.Reason));
     }
 }

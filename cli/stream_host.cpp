@@ -33,7 +33,8 @@ std::string Comparisons(std::string_view count) {
 
 } // namespace
 
-TRenderedMessage RenderedMessage(std::string_view message, bool copied, std::string_view outputName) {
+TRenderedMessage RenderedMessage(std::string_view message, bool copied, std::string_view outputName,
+                                 std::string_view operatorText) {
     if (message == ClipboardNotice) {
         return {};
     }
@@ -47,7 +48,17 @@ TRenderedMessage RenderedMessage(std::string_view message, bool copied, std::str
             return {TMessageKind::Note, Comparisons(*count) + " written to " + std::string(outputName)};
         }
     }
-    return {TMessageKind::Note, EscapeControlCharacters(message)};
+    std::string text = EscapeControlCharacters(message);
+    // The operator is the one free text the generator puts in its messages: shown cut when it is long.
+    if (operatorText.size() > MostShownCharacters) {
+        const std::string whole = EscapeControlCharacters(operatorText);
+        const std::string shown = ShownValue(operatorText);
+        for (size_t at = text.find(whole); at != std::string::npos;
+             at = text.find(whole, at + shown.size())) {
+            text.replace(at, whole.size(), shown);
+        }
+    }
+    return {TMessageKind::Note, text};
 }
 
 TStreamHost::TStreamHost(const TGeneratorSettings& settings, TOutputFile& output)
@@ -69,7 +80,8 @@ void TStreamHost::AddProgramLine(std::string_view line) {
 void TStreamHost::AddMessage(std::string_view line) {
     messages_.emplace_back(line);
     if (sink_) {
-        const TRenderedMessage rendered = RenderedMessage(line, copied_, output_.Name());
+        const TRenderedMessage rendered =
+            RenderedMessage(line, copied_, ShownValue(output_.Name()), Settings().ComparisonType);
         if (!rendered.Text.empty()) {
             sink_(rendered.Kind, rendered.Text);
         }

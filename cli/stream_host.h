@@ -63,13 +63,15 @@ private:
 };
 
 // A message of the generator in the command line's words, for output called `outputName` ("standard output"
-// or a path). The window's words speak of its panes and the clipboard; here the count says where the program
-// went ("255 comparisons written to test.bas", "1 comparison ..."), the clipboard notice is dropped (empty
-// result), the refusal speaks in the plural it needs, and every other message stays as it is. `copied` says
-// whether the program has been handed over, which is when the count message comes. Control characters of the
-// user's text are shown escaped.
+// or a path, as ShownValue shows it). The window's words speak of its panes and the clipboard; here the count
+// says where the program went ("255 comparisons written to test.bas", "1 comparison ..."), the clipboard
+// notice is dropped (empty result), the refusal speaks in the plural it needs, and every other message stays
+// as it is. `copied` says whether the program has been handed over, which is when the count message comes.
+// Control characters of the user's text are shown escaped, and `operatorText` (the ComparisonType the run was
+// given), where a message holds it and it is longer than MostShownCharacters, is shown cut with its length.
 struct TRenderedMessage {
     TMessageKind Kind = TMessageKind::Note;
     std::string Text; // empty: nothing to print
 };
-TRenderedMessage RenderedMessage(std::string_view message, bool copied, std::string_view outputName);
+TRenderedMessage RenderedMessage(std::string_view message, bool copied, std::string_view outputName,
+                                 std::string_view operatorText = {});

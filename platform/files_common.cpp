@@ -2,12 +2,17 @@
 #include "platform_files.h"
 
 TReplaceResult ReplaceFileAtomically(const std::string& linkOrPath, std::string_view bytes) {
-    const std::string path = FollowLinks(linkOrPath);
-    const TPathKind kind = PathKind(path);
-    if (kind == TPathKind::Folder || kind == TPathKind::Other ||
-        (kind == TPathKind::File && !FileWritable(path))) {
+    const TOutputPlan plan = PlanOutput(linkOrPath);
+    if (plan.Way == TOutputWay::Refused && PathKind(FollowLinks(linkOrPath)) == TPathKind::Missing) {
+        return TReplaceResult::NoTemporary; // its folder is missing or takes no new file
+    }
+    if (plan.Way == TOutputWay::Refused || (plan.Way == TOutputWay::InPlace && plan.Device)) {
         return TReplaceResult::Failed;
     }
+    if (plan.Way == TOutputWay::InPlace) {
+        return TReplaceResult::NoTemporary; // a file reached through /dev or /proc: nothing is made beside it
+    }
+    const std::string& path = plan.Target;
     RemoveStaleTemporaries(path);
     std::string temporary;
     TFileWriter writer;
@@ -21,7 +26,7 @@ TReplaceResult ReplaceFileAtomically(const std::string& linkOrPath, std::string_
     if (!writer.IsOpen()) {
         return TReplaceResult::NoTemporary;
     }
-    if (kind == TPathKind::File) {
+    if (plan.Exists) {
         writer.CopyPermissionsOf(path);
     }
     bool written = writer.Write(bytes) && writer.Sync();
@@ -34,11 +39,12 @@ TReplaceResult ReplaceFileAtomically(const std::string& linkOrPath, std::string_
 }
 
 bool WriteFileInPlace(const std::string& linkOrPath, std::string_view bytes) {
-    const std::string path = FollowLinks(linkOrPath);
-    if (PathKind(path) != TPathKind::File || !FileWritable(path)) {
+    const TOutputPlan plan = PlanOutput(linkOrPath);
+    if (plan.Way == TOutputWay::Refused || plan.Device || PathKind(plan.Target) != TPathKind::File ||
+        !FileWritable(plan.Target)) {
         return false;
     }
-    TFileWriter writer = TFileWriter::Rewrite(path);
+    TFileWriter writer = TFileWriter::Rewrite(plan.Target);
     bool written = writer.IsOpen() && writer.Write(bytes) && writer.Sync();
     return writer.Close() && written;
 }

@@ -13,10 +13,14 @@ constexpr int CleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
 // The registered path, read by the handler. It is changed only while the signals are blocked, so the handler
 // never sees half a path.
 char RegisteredPath[4096];
+char RegisteredLock[4096];
 
 extern "C" void RemoveAndRaise(int signalNumber) {
     if (RegisteredPath[0] != '\0') {
         unlink(RegisteredPath);
+    }
+    if (RegisteredLock[0] != '\0') {
+        unlink(RegisteredLock);
     }
     // SA_RESETHAND has put the default action back; the signal, raised again, ends the program once this
     // handler returns (it is blocked while the handler runs).
@@ -34,6 +38,16 @@ template <typename TChange> void WithSignalsBlocked(TChange change) {
     sigprocmask(SIG_BLOCK, &block, &old);
     change();
     sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+void Register(char (&slot)[4096], const std::string& path) {
+    WithSignalsBlocked([&] {
+        if (path.size() < sizeof slot) {
+            std::memcpy(slot, path.c_str(), path.size() + 1);
+        } else {
+            slot[0] = '\0';
+        }
+    });
 }
 
 } // namespace
@@ -56,17 +70,19 @@ void InstallInterruptCleanup() {
 }
 
 void RemoveOnInterrupt(const std::string& path) {
-    WithSignalsBlocked([&] {
-        if (path.size() < sizeof RegisteredPath) {
-            std::memcpy(RegisteredPath, path.c_str(), path.size() + 1);
-        } else {
-            RegisteredPath[0] = '\0';
-        }
-    });
+    Register(RegisteredPath, path);
 }
 
 void ForgetRemoveOnInterrupt() {
     WithSignalsBlocked([] { RegisteredPath[0] = '\0'; });
+}
+
+void RemoveLockOnInterrupt(const std::string& path) {
+    Register(RegisteredLock, path);
+}
+
+void ForgetLockOnInterrupt() {
+    WithSignalsBlocked([] { RegisteredLock[0] = '\0'; });
 }
 
 void EndForClosedPipe() {

@@ -52,3 +52,8 @@ void EndForClosedPipe() {
     std::fflush(nullptr);
     ExitProcess(141);
 }
+
+// A lock file is opened to go when its handle closes, which the end of the process does.
+void RemoveLockOnInterrupt(const std::string&) {}
+
+void ForgetLockOnInterrupt() {}

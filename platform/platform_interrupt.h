@@ -21,6 +21,11 @@ void RemoveOnInterrupt(const std::string& path);
 // Forgets the registered file (it was renamed into place or removed).
 void ForgetRemoveOnInterrupt();
 
+// A second file an interruption removes: the lock file of a TNameLock held while a run writes, which would
+// otherwise stay behind (on Windows it goes with the process anyway). The same rules as RemoveOnInterrupt.
+void RemoveLockOnInterrupt(const std::string& path);
+void ForgetLockOnInterrupt();
+
 // Ends the program after the reader of its output went away (| head), quietly, the way programs that keep
 // the default handling of SIGPIPE end: on POSIX by SIGPIPE itself (a shell shows status 141); on Windows
 // with exit status 141.

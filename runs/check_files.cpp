@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "errors.h"
+#include "message_text.h"
 #include "output_file.h"
 #include "platform_errors.h"
 #include "platform_files.h"
@@ -14,12 +15,20 @@
 
 namespace {
 
-TInputStream OpenInput(const std::string& path) {
-    TInputStream stream = path == "-" ? TInputStream::StandardInput() : TInputStream::Open(path);
-    if (!stream.IsOpen()) {
-        throw TUserError("Unable to read " + InputDisplayName(path) + ": " + stream.Reason());
+// A failure to read, raised or handed back as the caller asked.
+TReadEnd ReadFailed(const std::string& path, const std::string& reason, std::string* failure) {
+    if (failure == nullptr) {
+        throw TUserError("Unable to read " + ShownValue(InputDisplayName(path)) +
+                         (reason.empty() ? "" : ": " + reason));
     }
-    return stream;
+    *failure = reason;
+    return TReadEnd::Failed;
+}
+
+// Whether `name`, a file named by a manifest, is one of the campaign folder's own files.
+bool IsFolderFileName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of("/\\:") == std::string_view::npos;
 }
 
 } // namespace
@@ -28,9 +37,23 @@ std::string InputDisplayName(const std::string& path) {
     return path == "-" ? std::string("standard input") : path;
 }
 
+std::string CaptureReadFailure(const std::string& path) {
+    if (path == "-") {
+        return "";
+    }
+    const TPathKind kind = PathKind(path);
+    if (kind == TPathKind::Other) {
+        return ""; // a port, a FIFO: opened when its turn comes
+    }
+    return ReadFailureReason(path);
+}
+
 TReadEnd ReadLines(const std::string& path, const TLineSplitter::TVisit& line,
-                   const std::function<bool()>& stop) {
-    TInputStream stream = OpenInput(path);
+                   const std::function<bool()>& stop, std::string* failure) {
+    TInputStream stream = path == "-" ? TInputStream::StandardInput() : TInputStream::Open(path);
+    if (!stream.IsOpen()) {
+        return ReadFailed(path, stream.Reason(), failure);
+    }
     TLineSplitter lines;
     char buffer[16384];
     for (;;) {
@@ -56,12 +79,19 @@ TReadEnd ReadLines(const std::string& path, const TLineSplitter::TVisit& line,
             lines.Finish(line);
             return TReadEnd::Interrupted;
         case TReadStatus::Failed:
-            throw TUserError("Unable to read " + InputDisplayName(path) + ": " + stream.Reason());
+            // What was read counts, as at an end of the input.
+            lines.Finish(line);
+            return ReadFailed(path, stream.Reason(), failure);
         }
     }
 }
 
 TCheckProgram LoadCheckProgram(const std::string& path) {
+    // Opening a FIFO to read it waits for a writer, and a device never ends.
+    if (path != "-" && PathKind(path) != TPathKind::File) {
+        const std::string reason = ReadFailureReason(path);
+        ReadFailed(path, reason.empty() ? "Not a regular file" : reason, nullptr);
+    }
     TProgramReader reader(path);
     ReadLines(path, [&](std::string_view text, size_t number) { reader.Line(text, number); });
     return reader.Finish();
@@ -107,8 +137,15 @@ std::vector<std::string> CampaignPrograms(const std::string& folder) {
     const std::string manifestPath = JoinPath(folder, ManifestName);
     const std::optional<std::string> manifest = ReadRegularFile(manifestPath);
     if (!manifest) {
-        throw TUserError("Unable to read " + manifestPath + ": " + ReadFailureReason(manifestPath));
+        const std::string reason = ReadFailureReason(manifestPath);
+        throw TUserError("Unable to read " + ShownValue(manifestPath) + ": " +
+                         (reason.empty() ? "Not a regular file" : reason));
     }
+    return CampaignProgramsFromManifest(*manifest, manifestPath);
+}
+
+std::vector<std::string> CampaignProgramsFromManifest(std::string_view manifest,
+                                                      const std::string& manifestPath) {
     std::vector<std::string> programs;
     TLineSplitter lines;
     const auto visit = [&](std::string_view line, size_t number) {
@@ -124,14 +161,19 @@ std::vector<std::string> CampaignPrograms(const std::string& folder) {
             }
             start = tab + 1;
         }
-        if (std::find(fields.begin(), fields.end(), "refused") == fields.end()) {
-            programs.emplace_back(fields.front());
+        if (std::find(fields.begin(), fields.end(), "refused") != fields.end()) {
+            return;
         }
+        if (!IsFolderFileName(fields.front())) {
+            throw TUserError(ShownValue(manifestPath) + ":" + std::to_string(number) + ": '" +
+                             ShownValue(fields.front()) + "' is not a file of the campaign folder");
+        }
+        programs.emplace_back(fields.front());
     };
-    lines.Feed(*manifest, visit);
+    lines.Feed(manifest, visit);
     lines.Finish(visit);
     if (programs.empty()) {
-        throw TUserError(manifestPath + " lists no program");
+        throw TUserError(ShownValue(manifestPath) + " lists no program");
     }
     return programs;
 }

@@ -12,18 +12,30 @@
 // directory").
 
 // How a reading ended.
-enum class TReadEnd { End, Stopped, Interrupted };
+enum class TReadEnd {
+    End,         // the end of the input
+    Stopped,     // `stop()` turned true after a line of a live device
+    Interrupted, // Ctrl-C or SIGTERM, while a TInterruptWatch was in place
+    Failed,      // the input could not be opened, or reading it failed (a port hung up): see `failure`
+};
 
-// The name a check shows for an input: "standard input" for "-", else the path.
+// The name a check gives an input: "standard input" for "-", else the path (messages show it by ShownValue).
 std::string InputDisplayName(const std::string& path);
 
-// Feeds the input's lines to `line` as they arrive, until its end, an interrupt (while a TInterruptWatch is
-// in place), or `stop()` turning true after a line of a live device.
+// Feeds the input's lines to `line` as they arrive, until its end, an interrupt, or `stop()` turning true
+// after a line of a live device. When the input cannot be opened or a read fails, the lines read so far
+// (and a last one without its end) have been handed on; with `failure` the reading then ends as Failed,
+// `failure` set to the system's reason, else TUserError "Unable to read <name>: <reason>" is raised.
 TReadEnd ReadLines(
     const std::string& path, const TLineSplitter::TVisit& line,
-    const std::function<bool()>& stop = [] { return false; });
+    const std::function<bool()>& stop = [] { return false; }, std::string* failure = nullptr);
 
-// The generated program at `path`, read for checking.
+// Why the capture at `path` cannot be read, in the system's words ("No such file or directory"), looked at
+// without opening it (a port or a FIFO is not opened and so not waited on); "" when it may be read.
+std::string CaptureReadFailure(const std::string& path);
+
+// The generated program at `path` ("-": standard input), read for checking. Only a regular file is opened:
+// a FIFO or a device is refused rather than waited on.
 TCheckProgram LoadCheckProgram(const std::string& path);
 
 // Writes to `outPath` a program of the blocks of the program at `programPath` that did not pass in `run`: the
@@ -36,8 +48,17 @@ size_t WriteRerunProgram(const std::string& programPath, const TCheckRun& run, c
 inline constexpr std::string_view ManifestName = "manifest.tsv";
 
 // The program files of a campaign folder, as its manifest lists them (refused programs left out), in the
-// manifest's order. Raises TUserError when the manifest cannot be read or lists no program.
+// manifest's order. Raises TUserError when the manifest cannot be read, lists no program, or names a file
+// that is not one of the folder's own (CampaignProgramsFromManifest).
 std::vector<std::string> CampaignPrograms(const std::string& folder);
+
+// The program files that the bytes of a manifest list: the first field of every row after the header whose
+// fields hold no "refused", in order. A name must be a file of the campaign folder itself: a name that is
+// empty, absolute, holds a folder separator ("/", "\"), a drive (":") or is "." or ".." is refused with
+// TUserError "<manifestName>:<line>: '<name>' is not a file of the campaign folder", as is a manifest that
+// lists no program ("<manifestName> lists no program").
+std::vector<std::string> CampaignProgramsFromManifest(std::string_view manifest,
+                                                      const std::string& manifestName);
 
 // The file name of `path` without its folder and its last extension ("dir/a_lt_b.log" gives "a_lt_b").
 std::string FileStem(const std::string& path);

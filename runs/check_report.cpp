@@ -146,12 +146,12 @@ template <typename TVisit> void ForEachTest(const TCheckRun& run, TVisit visit) 
         }
         return;
     }
-    for (const TResultRecord& result : run.Results()) {
+    run.Results().ForEach([&](const TResultRecord& result) {
         const std::string where = CaptureWhere(run, result.Capture, result.Line);
         TTest test{where + ": " + result.Relation, where, result.Passed ? "passed" : "failed",
                    result.Passed ? "" : "failed: " + result.Relation, where};
         visit(test);
-    }
+    });
 }
 
 std::string RunName(const TCheckRun& run) {
@@ -173,6 +173,10 @@ struct TTotals {
 
 TTotals CountTests(const TCheckRun& run) {
     TTotals totals;
+    if (run.Program() == nullptr) {
+        // One test per result line: the counts say it without reading the results back.
+        return {run.Results().Size(), run.Counts().Failed};
+    }
     ForEachTest(run, [&](const TTest& test) {
         ++totals.Tests;
         totals.Failures += test.Status == "passed" || test.Status == "error" ? 0 : 1;
@@ -232,8 +236,10 @@ void WriteTapReport(const std::vector<const TCheckRun*>& runs, const TReportSink
         out("# " + TapText(RunName(*run)) + "\n");
         ForEachTest(*run, [&](const TTest& test) {
             const bool passed = test.Status == "passed";
+            // A test named by its place already ("cap.log:3: -1 < 0") is not preceded by it again.
+            const bool namedByPlace = test.Name.starts_with(test.Where + ": ");
             std::string line = std::string(passed ? "ok " : "not ok ") + std::to_string(++number) + " - " +
-                               TapText(test.Where) + ": " + TapText(test.Name) + "\n";
+                               (namedByPlace ? "" : TapText(test.Where) + ": ") + TapText(test.Name) + "\n";
             if (!passed) {
                 // A YAML block that TAP 13 readers show with the failure.
                 line += "  ---\n  message: " + JsonString(test.Message.substr(0, test.Message.find('\n'))) +

@@ -23,6 +23,15 @@ struct TCheckOptions {
     TReportFormat Format = TReportFormat::Text;
 };
 
-// Returns the exit status: 0 all passed, 1 a failure or a block or program without a report. Unreadable files
-// and captures without a result line are raised as TUserError.
+// Before anything is read, an output that may not be written, or that is the same file as an input or as
+// the other output, is refused (TFileRoles).
+//
+// A capture that cannot be opened or whose reading fails (a port that hangs up) ends the input there, as its
+// end would: what was read is reported in full (failures, summary, report, rerun program) after a line
+// naming the capture and the system's reason. In a campaign, such a capture is named and the others are
+// checked all the same.
+//
+// Returns the exit status: 0 all passed, 1 a failure or a block or program without a report, 2 a capture that
+// could not be read to its end. Unreadable programs and manifests, and captures without a result line, are
+// raised as TUserError.
 int RunCheck(const TCheckOptions& options);

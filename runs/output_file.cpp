@@ -1,6 +1,7 @@
 #include "output_file.h"
 
 #include "errors.h"
+#include "message_text.h"
 #include "platform_errors.h"
 #include "platform_interrupt.h"
 
@@ -35,7 +36,8 @@ void TOutputFile::Fail(const TSystemError& error) {
     if (error.ClosedPipe && direct_) {
         throw TClosedPipe();
     }
-    throw TUserError("Unable to write to " + name_ + (error.Reason.empty() ? "" : ": " + error.Reason));
+    throw TUserError("Unable to write to " + ShownValue(name_) +
+                     (error.Reason.empty() ? "" : ": " + error.Reason));
 }
 
 void TOutputFile::Open() {
@@ -44,23 +46,34 @@ void TOutputFile::Open() {
         direct_ = true;
         return;
     }
-    if (PathKind(path_) == TPathKind::Other) {
-        // A device or a pipe has nothing to replace.
+    const TOutputPlan plan = PlanOutput(path_);
+    if (plan.Way == TOutputWay::Refused) {
+        Fail({plan.Reason, false});
+    }
+    if (plan.Way == TOutputWay::InPlace) {
+        // A device or a pipe (or what /dev/stdout leads to) has nothing to replace.
         direct_ = true;
-        writer_ = TFileWriter::Rewrite(path_);
+        writer_ = TFileWriter::Rewrite(plan.Target);
         if (!writer_.IsOpen()) {
             Fail(LastSystemError());
         }
         return;
     }
+    // Through a link, the link's target is replaced and the link stays.
+    target_ = plan.Target;
     // What an interrupted or killed earlier run left beside the file goes first.
-    RemoveStaleTemporaries(path_);
+    RemoveStaleTemporaries(target_);
     for (int attempt = 0; attempt < 100; ++attempt) {
         // Registered before it exists, so that no moment leaves the file to an interruption.
-        tempPath_ = TemporaryPathBeside(path_);
+        tempPath_ = TemporaryPathBeside(target_);
         RemoveOnInterrupt(tempPath_);
         writer_ = TFileWriter::CreateNew(tempPath_);
         if (writer_.IsOpen()) {
+            // Before any byte is in it: the old file's mode, owner and group, so that a file private to
+            // its group is never readable by others, not even while it is written.
+            if (plan.Exists) {
+                writer_.CopyPermissionsOf(target_);
+            }
             return;
         }
         // The reason is read at once: the look at the name below may change it.
@@ -96,7 +109,7 @@ void TOutputFile::Commit() {
     }
     bool ok = writer_.Sync();
     ok = writer_.Close() && ok;
-    if (!ok || !RenameOver(tempPath_, path_)) {
+    if (!ok || !RenameOver(tempPath_, target_)) {
         Fail(LastSystemError());
     }
     committed_ = true;

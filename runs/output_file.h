@@ -14,12 +14,15 @@ public:
     const char* what() const noexcept override { return "the reader of the output went away"; }
 };
 
-// Where the command-line generator writes a program: standard output, or a file that appears (or replaces the
-// old one) only when Commit is called. Until then the bytes go to a temporary file beside it, which is
-// removed when the output is dropped without a commit, and also when the program is interrupted (Ctrl-C,
-// SIGTERM) while it is written. An existing device or pipe (/dev/null, NUL, a FIFO) is written as it is.
-// Failures raise TUserError "Unable to write to <name>: <the system's reason>", or TClosedPipe when the
-// reader of standard output or of a pipe went away.
+// Where the command-line generator writes a program, a report or a rerun program: standard output, or a
+// file that appears (or replaces the old one) only when Commit is called, by the rules every output follows
+// (PlanOutput). Until then the bytes go to a temporary file beside it, which is removed when the output is
+// dropped without a commit, and also when the program is interrupted (Ctrl-C, SIGTERM) while it is written.
+// A symbolic link is written through (its target is replaced, the link stays); a replaced file keeps its
+// mode, owner and group; an existing device or pipe (/dev/null, NUL, a FIFO, /dev/stdout) is written as it
+// is. A folder, a read-only file or a missing folder is refused when the first byte is written. Failures
+// raise TUserError "Unable to write to <name>: <the system's reason>", or TClosedPipe when the reader of
+// standard output or of a pipe went away.
 class TOutputFile {
 public:
     // An empty path or "-" means standard output.
@@ -43,6 +46,7 @@ private:
 
     std::string path_;
     std::string name_;
+    std::string target_; // the file that is replaced: the path, or a link's target
     std::string tempPath_;
     TFileWriter writer_;
     bool committed_ = false;

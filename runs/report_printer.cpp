@@ -1,5 +1,7 @@
 #include "report_printer.h"
 
+#include <cstdio>
+
 TReportPrinter::TReportPrinter(TReportFormat format, const std::optional<std::string>& report)
     : format_(format), report_(report), textShown_(format == TReportFormat::Text || report.has_value()) {
     if (format == TReportFormat::Text && report) {
@@ -15,6 +17,16 @@ void TReportPrinter::Print(std::string_view text) {
     if (copy_) {
         copy_->Write(text);
     }
+}
+
+void TReportPrinter::Note(std::string_view text) {
+    if (textShown_) {
+        Print(text);
+        return;
+    }
+    progress_.Finish();
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
 }
 
 void TReportPrinter::WriteFormatted(const std::vector<const TCheckRun*>& runs) {

@@ -21,6 +21,9 @@ public:
 
     // A piece of the text report.
     void Print(std::string_view text);
+    // A line about the reading itself (an input that ended early): in the text, or on standard error where
+    // standard output carries a machine-readable report.
+    void Note(std::string_view text);
     // The progress line on a terminal (nowhere otherwise).
     TProgressLine& Progress() { return progress_; }
     // Writes the machine-readable report of `runs` (nothing for --format text).

@@ -6,6 +6,8 @@
 #include <type_traits>
 
 #include "errors.h"
+#include "message_text.h"
+#include "platform_errors.h"
 #include "program_text.h"
 #include "vocabulary.h"
 
@@ -87,23 +89,6 @@ size_t ComplementOf(size_t op) {
 
 std::string RelationText(int32_t value1, std::string_view operatorText, int32_t value2) {
     return std::to_string(value1) + std::string(operatorText) + std::to_string(value2);
-}
-
-// Control characters shown escaped, so a prefix cannot disturb the line it is printed on.
-std::string Printable(std::string_view text) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            out += "\\x";
-            out += hex[byte >> 4];
-            out += hex[byte & 0xF];
-        } else {
-            out += c;
-        }
-    }
-    return out;
 }
 
 // A branch line of a block: its relation and whether it calls _Yes.
@@ -269,7 +254,7 @@ std::optional<size_t> TCheckProgram::FirstPrinting(std::string_view relation, si
 }
 
 void TProgramReader::NotGenerated(size_t lineNumber) const {
-    throw TUserError(name_ + " is not a generated program: line " + std::to_string(lineNumber) +
+    throw TUserError(ShownValue(name_) + " is not a generated program: line " + std::to_string(lineNumber) +
                      " is not the Then branch of a comparison block");
 }
 
@@ -321,7 +306,7 @@ TCheckProgram TProgramReader::Finish() {
         NotGenerated(thenLine_);
     }
     if (blocks_.empty()) {
-        throw TUserError(name_ + " holds no comparison block");
+        throw TUserError(ShownValue(name_) + " holds no comparison block");
     }
     return TCheckProgram(name_, std::move(blocks_));
 }
@@ -333,6 +318,102 @@ TCheckProgram ReadCheckProgram(const TNamedText& program) {
     lines.Feed(program.Bytes, visit);
     lines.Finish(visit);
     return reader.Finish();
+}
+
+// --- Results kept for the reports -------------------------------------------------------------------------
+
+namespace {
+
+template <typename T> void AppendNumber(std::string& out, T value) {
+    for (size_t i = 0; i < sizeof value; ++i) {
+        out += static_cast<char>((static_cast<uint64_t>(value) >> (8 * i)) & 0xFF);
+    }
+}
+
+template <typename T> T TakeNumber(std::string_view& in) {
+    uint64_t value = 0;
+    for (size_t i = 0; i < sizeof(T); ++i) {
+        value |= static_cast<uint64_t>(static_cast<unsigned char>(in[i])) << (8 * i);
+    }
+    in.remove_prefix(sizeof(T));
+    return static_cast<T>(value);
+}
+
+// capture, line, passed, the relation's length, the relation.
+constexpr size_t RecordHead = sizeof(uint32_t) + sizeof(uint64_t) + 1 + sizeof(uint32_t);
+
+[[noreturn]] void FailToKeep() {
+    const TSystemError error = LastSystemError();
+    throw TUserError("Unable to keep the results in a temporary file" +
+                     (error.Reason.empty() ? std::string() : ": " + error.Reason));
+}
+
+} // namespace
+
+void TResultStore::Add(TResultRecord record) {
+    if (recent_.size() >= HeldInMemory) {
+        Spill();
+    }
+    recent_.push_back(std::move(record));
+}
+
+void TResultStore::Spill() {
+    if (!spill_.IsOpen()) {
+        spill_ = TScratchFile::Open();
+        if (!spill_.IsOpen()) {
+            FailToKeep();
+        }
+    }
+    std::string bytes;
+    for (const TResultRecord& record : recent_) {
+        AppendNumber(bytes, record.Capture);
+        AppendNumber(bytes, static_cast<uint64_t>(record.Line));
+        bytes += record.Passed ? '\1' : '\0';
+        AppendNumber(bytes, static_cast<uint32_t>(record.Relation.size()));
+        bytes += record.Relation;
+    }
+    if (!spill_.Append(bytes)) {
+        FailToKeep();
+    }
+    spilled_ += recent_.size();
+    recent_.clear();
+}
+
+void TResultStore::ForEach(const std::function<void(const TResultRecord&)>& visit) const {
+    if (spilled_ > 0) {
+        spill_.Rewind();
+        std::string pending;
+        std::vector<char> buffer(1 << 16);
+        size_t read = 0;
+        while (read < spilled_) {
+            const size_t count = spill_.Read(buffer.data(), buffer.size());
+            if (count == 0) {
+                FailToKeep();
+            }
+            pending.append(buffer.data(), count);
+            std::string_view rest = pending;
+            while (rest.size() >= RecordHead) {
+                std::string_view head = rest;
+                TResultRecord record;
+                record.Capture = TakeNumber<uint32_t>(head);
+                record.Line = static_cast<size_t>(TakeNumber<uint64_t>(head));
+                record.Passed = head.front() != '\0';
+                head.remove_prefix(1);
+                const auto length = TakeNumber<uint32_t>(head);
+                if (head.size() < length) {
+                    break;
+                }
+                record.Relation.assign(head.substr(0, length));
+                rest = head.substr(length);
+                visit(record);
+                ++read;
+            }
+            pending.erase(0, pending.size() - rest.size());
+        }
+    }
+    for (const TResultRecord& record : recent_) {
+        visit(record);
+    }
 }
 
 // --- A run ---------------------------------------------------------------------------------------------
@@ -353,13 +434,13 @@ void TCheckRun::BeginCapture(std::string name) {
 }
 
 std::string TCheckRun::Where(size_t lineNumber) const {
-    return captures_.back() + ":" + std::to_string(lineNumber) + ": ";
+    return ShownValue(captures_.back()) + ":" + std::to_string(lineNumber) + ": ";
 }
 
 std::string TCheckRun::BlockWhere(size_t index) const {
     const TProgramBlock& block = program_->Blocks()[index];
-    return program_->Name() + ":" + std::to_string(block.IfLine) + ": block " + std::to_string(block.Number) +
-           ": ";
+    return ShownValue(program_->Name()) + ":" + std::to_string(block.IfLine) + ": block " +
+           std::to_string(block.Number) + ": ";
 }
 
 void TCheckRun::Line(std::string_view line, size_t lineNumber) {
@@ -389,7 +470,7 @@ void TCheckRun::Result(const TResultText& result, size_t lineNumber) {
     const uint32_t capture = static_cast<uint32_t>(captures_.size() - 1);
     if (program_ == nullptr) {
         if (keepResults_) {
-            results_.push_back({capture, lineNumber, std::string(result.Relation), result.Passed});
+            results_.Add({capture, lineNumber, std::string(result.Relation), result.Passed});
         }
         if (!result.Passed) {
             print_(Where(lineNumber) + "failed: " + std::string(result.Relation) + "\n");
@@ -420,7 +501,7 @@ void TCheckRun::Result(const TResultText& result, size_t lineNumber) {
             block = first;
             note = "block " + std::to_string(*block + 1) + " out of order";
         } else {
-            note = "not a report of " + program_->Name();
+            note = "not a report of " + ShownValue(program_->Name());
         }
     }
 
@@ -454,7 +535,7 @@ void TCheckRun::PassOver(size_t upTo) {
     }
     const TProgramBlock& first = program_->Blocks()[cursor_];
     const size_t count = upTo - cursor_;
-    std::string where = program_->Name() + ":" + std::to_string(first.IfLine) + ": ";
+    std::string where = ShownValue(program_->Name()) + ":" + std::to_string(first.IfLine) + ": ";
     if (count == 1) {
         where += "block " + std::to_string(first.Number) + ": did not report: " + ProgramRelation(first);
     } else {
@@ -495,10 +576,11 @@ std::string TCheckRun::Summary() const {
     summary += CountOf(counts_.Skipped, "other line", "other lines") + " skipped\n";
     if (counts_.Prefixed > 0) {
         summary += CountOf(counts_.Prefixed, "result line", "result lines") +
-                   " carried a prefix (the first: \"" + Printable(firstPrefix_) + "\")\n";
+                   " carried a prefix (the first: \"" + EscapeControlCharacters(firstPrefix_) + "\")\n";
     }
     if (program_ != nullptr) {
-        summary += program_->Name() + ": " + CountOf(program_->Blocks().size(), "block", "blocks") + ", " +
+        summary += ShownValue(program_->Name()) + ": " +
+                   CountOf(program_->Blocks().size(), "block", "blocks") + ", " +
                    std::to_string(counts_.Reported) + " reported, " + std::to_string(Missing()) +
                    " did not report, " + CountOf(counts_.OutOfPlace, "result", "results") + " out of place\n";
     }
@@ -508,7 +590,7 @@ std::string TCheckRun::Summary() const {
 std::string NoResultMessage(const std::vector<std::string>& captureNames) {
     std::string names;
     for (const auto& name : captureNames) {
-        names += (names.empty() ? "" : ", ") + name;
+        names += (names.empty() ? "" : ", ") + ShownValue(name);
     }
     return "no result line in " + names;
 }

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform_files.h"
+
 // Reading a device's serial output back. A generated program prints, for every block, the relation that the
 // compiled code found followed by " Yes" when that agrees with the generator's expectation or " No ********"
 // when it does not, so a capture holds lines such as "-1 < 0 Yes". This unit finds those lines in captures
@@ -15,8 +17,9 @@
 // `comparison-gen check`. It opens no files: check_command does that and feeds it lines.
 //
 // Memory stays bounded whatever the size of a capture: lines are cut to their last MaxLineLength bytes, and
-// what is kept grows with the program's blocks, not with the capture (only TCheckRun's KeepResults, for the
-// machine-readable reports of a check without a program, keeps one record per result).
+// what is kept grows with the program's blocks, not with the capture (TCheckRun's KeepResults, for the
+// machine-readable reports of a check without a program, keeps one record per result: the latest few
+// thousand in memory, the rest in a scratch file).
 
 // A file's name (as the report shows it) and its bytes.
 struct TNamedText {
@@ -135,6 +138,26 @@ struct TResultRecord {
     bool Passed = false;
 };
 
+// The results of a check without a program, kept for its machine-readable reports: the latest in memory,
+// every earlier one in a scratch file, so that memory stays bounded. Raises TUserError when the scratch file
+// cannot be made or written.
+class TResultStore {
+public:
+    static constexpr size_t HeldInMemory = 4096;
+
+    void Add(TResultRecord record);
+    // Every result, in the order added.
+    void ForEach(const std::function<void(const TResultRecord&)>& visit) const;
+    size_t Size() const { return spilled_ + recent_.size(); }
+
+private:
+    void Spill();
+
+    std::vector<TResultRecord> recent_;
+    mutable TScratchFile spill_; // read back by ForEach
+    size_t spilled_ = 0;
+};
+
 struct TCheckCounts {
     size_t Results = 0;  // result lines
     size_t Failed = 0;   // of them " No ********"
@@ -171,7 +194,8 @@ public:
     const TCheckProgram* Program() const { return program_; }
     const std::vector<std::string>& Captures() const { return captures_; }
     const std::vector<TBlockOutcome>& Outcomes() const { return outcomes_; }
-    const std::vector<TResultRecord>& Results() const { return results_; }
+    // The results kept (KeepResults), in order.
+    const TResultStore& Results() const { return results_; }
     // The notes about results out of place, the first MaxNotes of them.
     const std::vector<std::string>& Notes() const { return notes_; }
     size_t Missing() const;
@@ -201,7 +225,7 @@ private:
     bool keepResults_;
     std::vector<std::string> captures_;
     std::vector<TBlockOutcome> outcomes_;
-    std::vector<TResultRecord> results_;
+    TResultStore results_;
     std::vector<std::string> notes_;
     std::string firstPrefix_;
     std::string error_;

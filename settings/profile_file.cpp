@@ -410,13 +410,13 @@ std::string ProfileBytesWith(std::string_view bytes, std::string_view section,
 void TProfileFile::WriteStrings(std::string_view section,
                                 const std::vector<std::pair<std::string, std::string>>& values) {
     // Through a symbolic link (settings kept in a folder of dotfiles) the link's target is written, and the
-    // link stays. A missing file is created; one that exists but cannot be read (a folder, a device, no
-    // permission) cannot be rewritten without losing what it holds.
-    const std::string target = FollowLinks(path_);
-    const TPathKind kind = PathKind(target);
+    // link stays (ReplaceFileAtomically follows it). A missing file, or a link to one, is created; one that
+    // exists but cannot be read (a folder, a device, no permission) cannot be rewritten without losing what
+    // it holds.
+    const TPathKind kind = PathKind(FollowLinks(path_));
     std::string oldBytes;
     if (kind == TPathKind::File) {
-        auto bytes = ReadRegularFile(target);
+        auto bytes = ReadRegularFile(path_);
         if (!bytes) {
             throw TUserError("Unable to write to " + path_);
         }
@@ -426,12 +426,12 @@ void TProfileFile::WriteStrings(std::string_view section,
     }
 
     const std::string newBytes = ProfileBytesWith(oldBytes, section, values);
-    switch (ReplaceFileAtomically(target, newBytes)) {
+    switch (ReplaceFileAtomically(path_, newBytes)) {
     case TReplaceResult::Replaced:
         return;
     case TReplaceResult::NoTemporary:
         // The folder takes no new file, but the file itself may be writable: then it is written in place.
-        if (kind == TPathKind::File && FileWritable(target) && WriteFileInPlace(target, newBytes)) {
+        if (kind == TPathKind::File && WriteFileInPlace(path_, newBytes)) {
             return;
         }
         break;

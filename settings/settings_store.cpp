@@ -56,6 +56,10 @@ std::string NewSettingsFileBytes(const TGeneratorSettings& settings) {
     return ProfileBytesWith({}, SettingsSection, KeyValues(settings));
 }
 
+std::string SettingsFileBytesWith(std::string_view bytes, const TGeneratorSettings& settings) {
+    return ProfileBytesWith(bytes, SettingsSection, KeyValues(settings));
+}
+
 void ApplyStoredValues(TGeneratorSettings& settings, const std::vector<TStoredValue>& values) {
     for (const auto& value : values) {
         if (value.Key->Form == TSettingsKeyForm::Text) {

@@ -47,6 +47,9 @@ std::string NewSettingsFileBytes(const TGeneratorSettings& settings);
 // Every key in table order as ReadAll gives it, from the bytes of a settings file already read.
 std::vector<TStoredValue> StoredValuesFromBytes(std::string_view bytes);
 
+// The bytes of a settings file that held `bytes` once WriteAll has written `settings` into it.
+std::string SettingsFileBytesWith(std::string_view bytes, const TGeneratorSettings& settings);
+
 // Applies values read from the file onto `settings` in the order given, exactly as the window applies them
 // onto its controls: text keys take their text, flags follow SetFlag's radio rules.
 void ApplyStoredValues(TGeneratorSettings& settings, const std::vector<TStoredValue>& values);

@@ -271,10 +271,11 @@ TEST(ComparisonGen, RefusalLimitIsHundredBlocks) {
     EXPECT_EQ(hundredAndOne.Out, "");
 }
 
+// Refused before the run starts: no first message, nothing written.
 TEST(ComparisonGen, UnwritableOutputIsAnErrorWithTheSystemsReason) {
     const TProcessResult result = Gen({"-o", "/nonexistent-folder/out.bas"});
     EXPECT_EQ(result.ExitCode, 2);
-    EXPECT_EQ(result.Err, "sbyte >= sbyte\ncomparison-gen: Unable to write to /nonexistent-folder/out.bas: " +
+    EXPECT_EQ(result.Err, "comparison-gen: Unable to write to /nonexistent-folder/out.bas: " +
                               MissingFolderReason + "\n");
 }
 

@@ -6,6 +6,12 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include "child_process.h"
 #include "refused_options.h"
 #include "temp_folder.h"
@@ -197,34 +203,31 @@ TEST(Matrix, ANumberOrStepThatCannotRunStopsTheCampaignBeforeItsFirstProgram) {
     EXPECT_EQ(folder.Entries(), std::set<std::string>{});
 }
 
-TEST(Matrix, AnErrorLeavesNoManifestNotEvenAnEarlierOne) {
+// A campaign refused before it starts touches nothing: an earlier campaign's manifest stays as it was.
+TEST(Matrix, ARefusedCampaignLeavesAnEarlierManifestAsItWas) {
     TTempFolder folder;
     const std::string dir = folder.Path().string();
     WriteFileBytes(dir + Sep + "manifest.tsv", "a manifest of an earlier campaign\n");
     std::filesystem::create_directory(dir + Sep + "word_eq_word.bas");
     const TProcessResult result = Gen(With(Small, {"--matrix", dir, "--kinds", "word", "--ops", "eq"}));
     EXPECT_EQ(result.ExitCode, 2);
-    EXPECT_TRUE(result.Err.starts_with("comparison-gen: word = word (word_eq_word.bas): Unable to write to "))
-        << result.Err;
-    EXPECT_EQ(folder.Entries(), std::set<std::string>{"word_eq_word.bas"}) << "no stale manifest";
+    EXPECT_EQ(result.Err,
+              "comparison-gen: Unable to write to " + dir + Sep + "word_eq_word.bas: Is a directory\n");
+    EXPECT_EQ(folder.Entries(), (std::set<std::string>{"manifest.tsv", "word_eq_word.bas"}));
+    EXPECT_EQ(ReadFileBytes(dir + Sep + "manifest.tsv"), "a manifest of an earlier campaign\n");
 }
 
-TEST(Matrix, AnErrorMidwayKeepsTheProgramsBeforeIt) {
+// A program that cannot be written (a folder stands where it should go) is found before anything is written.
+TEST(Matrix, AProgramThatCannotBeWrittenRefusesTheCampaignBeforeItStarts) {
     TTempFolder folder;
     const std::string dir = folder.Path().string();
-    // A folder where the third program should go: it cannot be written.
     std::filesystem::create_directory(dir + Sep + "byte_lt_constant.bas");
     const TProcessResult result =
         Gen(With(Small, {"--matrix", dir, "--kinds", "byte,constant", "--ops", "lt"}));
     EXPECT_EQ(result.ExitCode, 2);
-#ifdef _WIN32
-    const std::string reason = "Access denied";
-#else
-    const std::string reason = "Is a directory";
-#endif
-    EXPECT_EQ(result.Err, "comparison-gen: byte < constant (byte_lt_constant.bas): Unable to write to " +
-                              dir + Sep + "byte_lt_constant.bas: " + reason + "\n");
-    EXPECT_EQ(folder.Entries(), (std::set<std::string>{"byte_lt_byte.bas", "byte_lt_constant.bas"}));
+    EXPECT_EQ(result.Err,
+              "comparison-gen: Unable to write to " + dir + Sep + "byte_lt_constant.bas: Is a directory\n");
+    EXPECT_EQ(folder.Entries(), (std::set<std::string>{"byte_lt_constant.bas"}));
     EXPECT_TRUE(std::filesystem::is_directory(dir + Sep + "byte_lt_constant.bas"));
 }
 
@@ -321,22 +324,75 @@ TEST(Matrix, ASecondCampaignTouchesNothingTheEarlierManifestDoesNotList) {
     EXPECT_EQ(ReadFileBytes(dir + Sep + "word_eq_word.bas"), "a program of my own\r\n");
 }
 
+#ifndef _WIN32
+// Runs comparison-gen with a file-size limit, so that a write beyond it fails as on a full disk.
+TProcessResult GenWithFileSizeLimit(const TArgs& args, rlim_t limit) {
+    int errPipe[2];
+    if (pipe(errPipe) != 0) {
+        return {};
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(errPipe[1], 2);
+        close(errPipe[0]);
+        close(errPipe[1]);
+        const rlimit fileSize{limit, limit};
+        setrlimit(RLIMIT_FSIZE, &fileSize);
+        std::vector<char*> argv{const_cast<char*>(COMPARISON_GEN)};
+        for (const auto& arg : args) {
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        }
+        argv.push_back(nullptr);
+        execv(COMPARISON_GEN, argv.data());
+        _exit(127);
+    }
+    close(errPipe[1]);
+    TProcessResult result;
+    char buffer[4096];
+    for (ssize_t n; (n = read(errPipe[0], buffer, sizeof buffer)) > 0;) {
+        result.Err.append(buffer, static_cast<size_t>(n));
+    }
+    close(errPipe[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+// A write that fails in the middle (a full disk, here a file-size limit just above the first program's size)
+// stops the campaign there: the programs written before it stay, and the error names the combination.
+TEST(Matrix, AnErrorMidwayKeepsTheProgramsBeforeItPosixOnly) {
+    TTempFolder folder;
+    const std::string dir = folder.Path().string();
+    const TArgs args = With(Small, {"--matrix", dir, "--kinds", "constant,byte", "--ops", "lt"});
+    ASSERT_EQ(Gen(args).ExitCode, 0);
+    const auto first = std::filesystem::file_size(dir + Sep + "constant_lt_constant.bas");
+    ASSERT_LT(first, std::filesystem::file_size(dir + Sep + "constant_lt_byte.bas"));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directory(dir);
+
+    const TProcessResult result = GenWithFileSizeLimit(args, first);
+    EXPECT_EQ(result.ExitCode, 2);
+    EXPECT_EQ(result.Err, "comparison-gen: constant < byte (constant_lt_byte.bas): Unable to write to " +
+                              dir + Sep + "constant_lt_byte.bas: File too large\n");
+    EXPECT_EQ(folder.Entries(), (std::set<std::string>{"constant_lt_constant.bas"}));
+}
 // A campaign that an error stops has already removed the earlier campaign's programs it would not write, so
 // that they cannot outlive the manifest that listed them.
-TEST(Matrix, AStoppedCampaignLeavesNoProgramOfTheEarlierOneThatItWouldNotWrite) {
+TEST(Matrix, AStoppedCampaignLeavesNoProgramOfTheEarlierOneThatItWouldNotWritePosixOnly) {
     TTempFolder folder;
     const std::string dir = folder / "campaign";
     ASSERT_EQ(Gen(With(Small, {"--matrix", dir, "--kinds", "byte,word", "--ops", "lt"})).ExitCode, 0);
-    // The new campaign's last program cannot be written.
-    std::filesystem::create_directory(dir + Sep + "sbyte_lt_sbyte.bas");
 
+    // No program of the new campaign can be written whole (a file-size limit of one byte, as a full disk).
     const TProcessResult stopped =
-        Gen(With(Small, {"--matrix", dir, "--kinds", "byte,sbyte", "--ops", "lt"}));
-    EXPECT_EQ(stopped.ExitCode, 2);
-    EXPECT_EQ(FolderEntries(dir), (std::set<std::string>{"byte_lt_byte.bas", "byte_lt_sbyte.bas",
-                                                         "sbyte_lt_byte.bas", "sbyte_lt_sbyte.bas"}))
-        << "the programs with word, which the stopped campaign would not write, are gone";
+        GenWithFileSizeLimit(With(Small, {"--matrix", dir, "--kinds", "byte,sbyte", "--ops", "lt"}), 1);
+    EXPECT_EQ(stopped.ExitCode, 2) << stopped.Err;
+    EXPECT_EQ(FolderEntries(dir), (std::set<std::string>{"byte_lt_byte.bas"}))
+        << "the programs with word, which the stopped campaign would not write, are gone; byte < byte, "
+           "which it would, stays as it was";
 }
+#endif
 
 TEST(Matrix, MakesItsFolder) {
     TTempFolder folder;
