@@ -6,6 +6,7 @@
 #include "cli_options.h"
 #include "errors.h"
 #include "output_file.h"
+#include "platform_places.h"
 
 namespace {
 
@@ -49,7 +50,9 @@ TCheckArguments ParseCheckArguments(const std::vector<std::string>& args) {
             if (operand.empty()) {
                 throw TUserError("check: a capture needs a file name, not an empty one");
             }
-            options.Captures.push_back(operand);
+            for (const auto& capture : ExpandWildcards(operand)) {
+                options.Captures.push_back(capture);
+            }
         },
         "check");
     if (parsed.Help) {

@@ -7,6 +7,7 @@
 #include "cli_options.h"
 #include "errors.h"
 #include "output_file.h"
+#include "output_rules.h"
 #include "platform_places.h"
 #include "run_program.h"
 #include "runner.h"
@@ -16,6 +17,9 @@ namespace {
 void SetOnce(std::optional<std::string>& target, const std::string& value, std::string_view option) {
     if (target) {
         throw TUserError("run: " + std::string(option) + " can be given once");
+    }
+    if (value.empty()) {
+        throw TUserError("run: " + std::string(option) + " needs a value, not an empty one");
     }
     target = value;
 }
@@ -152,6 +156,9 @@ int RunRunCommand(const std::vector<std::string>& args) {
     ParseArguments(
         args, rows,
         [&](const std::string& operand) {
+            if (operand.empty()) {
+                throw TUserError("run: a program needs a file name, not an empty one");
+            }
             for (const auto& program : ExpandWildcards(operand)) {
                 options.Programs.push_back(program);
             }
@@ -254,6 +261,9 @@ int RunExpectCommand(const std::vector<std::string>& args) {
              if (output) {
                  throw TUserError("expect: -o can be given once");
              }
+             if (value.empty()) {
+                 throw TUserError("expect: -o needs a file name, not an empty one");
+             }
              output = value;
          }},
     };
@@ -267,6 +277,16 @@ int RunExpectCommand(const std::vector<std::string>& args) {
     }
     if (programs.size() != 1) {
         throw TUserError("expect takes one program (see expect --help)");
+    }
+    if (programs.front().empty()) {
+        throw TUserError("expect: the program needs a file name, not an empty one");
+    }
+    if (output) {
+        // What a device sends written over the program it comes from would lose the program.
+        TFileRoles roles;
+        roles.Input("the program", programs.front());
+        roles.Output("-o", *output);
+        roles.Check();
     }
     const TCheckProgram program = LoadCheckProgram(programs.front());
     TOutputFile out(output.value_or("-"));

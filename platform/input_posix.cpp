@@ -1,5 +1,6 @@
 // Streams read as they arrive, and interrupts, on POSIX.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +25,12 @@ extern "C" void OnInterrupt(int) {
 bool IsCharacterDevice(int fd) {
     struct stat status {};
     return fstat(fd, &status) == 0 && S_ISCHR(status.st_mode);
+}
+
+// Whether the terminal on `fd` has been hung up.
+bool HungUp(int fd) {
+    pollfd watched{fd, POLLIN, 0};
+    return ::poll(&watched, 1, 0) > 0 && (watched.revents & POLLHUP) != 0;
 }
 
 } // namespace
@@ -96,6 +103,13 @@ TReadStatus TInputStream::Read(char* buffer, size_t size, size_t& count) {
             return TReadStatus::Data;
         }
         if (got == 0) {
+            // A terminal ends by itself only when its user types the end (Ctrl-D). One whose other end has
+            // gone (a port unplugged, a pseudo-terminal closed) ends its reads too once the system has hung
+            // it up, where a read a moment earlier failed with EIO: it is the same failure either way.
+            if (device_ && HungUp(fd_)) {
+                reason_ = std::strerror(EIO);
+                return TReadStatus::Failed;
+            }
             return TReadStatus::End;
         }
         if (errno != EINTR) {

@@ -13,6 +13,7 @@
 #include "errors.h"
 #include "message_text.h"
 #include "output_file.h"
+#include "output_rules.h"
 #include "platform_files.h"
 #include "platform_input.h"
 #include "platform_places.h"
@@ -541,7 +542,35 @@ std::string TRunner::Summary() const {
     return summary;
 }
 
+// The run's files, looked at before anything is read or written: the report may not be one of the programs,
+// and the rerun programs may not go into a program's own folder, where each would take the place of the
+// program it runs again (and a program that passes would lose its file with its old rerun program).
+void CheckRunFiles(const TRunnerOptions& options) {
+    TFileRoles roles;
+    for (const auto& program : options.Programs) {
+        roles.Input("the program", program);
+    }
+    if (options.Report) {
+        roles.Output("--report", *options.Report);
+    }
+    roles.Check();
+    if (!options.RerunFolder) {
+        return;
+    }
+    const std::optional<TFileIdentity> rerunFolder = FileIdentity(*options.RerunFolder);
+    if (!rerunFolder || !rerunFolder->MissingName.empty()) {
+        return; // a folder made by this run holds no program
+    }
+    for (const auto& program : options.Programs) {
+        if (FileIdentity(FolderOf(program)) == rerunFolder) {
+            throw TUserError("--rerun-dir " + ShownValue(*options.RerunFolder) + " is the folder of " +
+                             ShownValue(program) + ": its rerun program would take the program's place");
+        }
+    }
+}
+
 int TRunner::Run() {
+    CheckRunFiles(options_);
     Load();
     if (options_.Simulate) {
         CheckSimulatorStarts();

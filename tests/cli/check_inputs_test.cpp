@@ -218,6 +218,34 @@ TEST_F(CheckCampaignInputs, AGlobThatMatchedNothingIsNamedOnce) {
               "0 other lines skipped\n");
 }
 
+// A glob that matches: on Windows, whose shells hand "*" to the program as it stands, check expands it itself
+// (in the order of the names); elsewhere the shell has expanded it, and the test passes the files it names.
+TEST_F(CheckCampaignInputs, AGlobThatMatchesChecksEveryCaptureItNames) {
+    const std::string second = folder_ / "captures" + Sep + "sbyte_lt_sbyte.log";
+    std::string lt = ReadFileBytes(capture_);
+    for (size_t at; (at = lt.find(">=")) != std::string::npos;) {
+        lt.replace(at, 2, "<");
+    }
+    WriteFileBytes(second, lt);
+#ifdef _WIN32
+    const std::vector<std::string> captures = {folder_ / "captures" + Sep + "*.log"};
+#else
+    const std::vector<std::string> captures = {capture_, second};
+#endif
+    std::vector<std::string> args = {"check", "--campaign", campaign_};
+    args.insert(args.end(), captures.begin(), captures.end());
+    const TProcessResult result = Gen(args);
+    EXPECT_EQ(result.ExitCode, 0) << result.Err;
+    EXPECT_EQ(result.Out,
+              campaign_ + Sep + "sbyte_ge_sbyte.bas: 255 blocks: 255 passed, 0 failed, 0 did not report\n" +
+                  campaign_ + Sep +
+                  "sbyte_lt_sbyte.bas: 255 blocks: 255 passed, 0 failed, 0 did not report\n"
+                  "2 programs: 2 passed, 0 failed, 0 without a capture\n"
+                  "510 comparisons: 510 passed, 0 failed; 0 blocks did not report, 0 results out of "
+                  "place\n"
+                  "0 other lines skipped\n");
+}
+
 // A manifest row naming a file outside the campaign folder is refused before any capture is read.
 TEST_F(CheckCampaignInputs, AManifestRowNamingAFileOutsideTheFolderIsRefused) {
     const std::string manifest = campaign_ + Sep + "manifest.tsv";

@@ -457,6 +457,9 @@ const TUsageCase UsageCases[] = {
     {"TwiceTheSameOption",
      {"p.bas", "--simulate", "--baud", "1", "--baud", "2"},
      "run: --baud can be given once"},
+    {"EmptyProgramName", {"", "--simulate"}, "run: a program needs a file name, not an empty one"},
+    {"EmptyReport", {"p.bas", "--simulate", "--report", ""}, "run: --report needs a value, not an empty one"},
+    {"EmptyCampaign", {"--campaign", "", "--simulate"}, "run: --campaign needs a value, not an empty one"},
 };
 
 class RunUsageTest : public testing::TestWithParam<TUsageCase> {};
@@ -519,6 +522,34 @@ TEST(Run, AProgramThatCannotBeReadIsNamedAndTheOthersStillRun) {
               std::string::npos)
         << result.Out;
     EXPECT_NE(result.Out.find(good + ": 64 blocks: 64 passed"), std::string::npos) << result.Out;
+}
+
+// Outputs that would take the place of an input are refused before anything runs: the report over a program,
+// rerun programs into the programs' own folder (where a passing program's old rerun would be removed, and
+// with it the program), expect's capture over its program.
+TEST(Run, AnOutputThatWouldReplaceAProgramIsRefusedBeforeAnythingRuns) {
+    const TTempFolder folder;
+    const std::string program = WriteSbyteLtByte(folder);
+    const std::string before = ReadFileBytes(program);
+    const struct {
+        std::vector<std::string> Args;
+        std::string Error;
+    } cases[] = {
+        {{"run", program, "--simulate", "--compile", CompileCommand(), "--report", program},
+         "--report " + program + " is the same file as the program " + program},
+        {{"run", program, "--simulate", "--compile", CompileCommand(), "--rerun-dir", folder.Path().string()},
+         "--rerun-dir " + folder.Path().string() + " is the folder of " + program +
+             ": its rerun program would take the program's place"},
+        {{"expect", program, "-o", program}, "-o " + program + " is the same file as the program " + program},
+        {{"expect", program, "-o", ""}, "expect: -o needs a file name, not an empty one"},
+    };
+    for (const auto& c : cases) {
+        const TProcessResult result = Gen(c.Args);
+        EXPECT_EQ(result.ExitCode, 2) << c.Error;
+        EXPECT_EQ(result.Err, "comparison-gen: " + c.Error + "\n");
+        EXPECT_EQ(ReadFileBytes(program), before);
+        EXPECT_FALSE(std::filesystem::exists(folder / "p.hex")) << "nothing was compiled";
+    }
 }
 
 // What a correct device sends, three ways: expect, the independent awk oracle, and the stand-in compiler's
