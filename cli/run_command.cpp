@@ -119,10 +119,10 @@ std::string RunUsageText() {
            "compiled or not run; 2 a usage error or a program that cannot be read.\n";
 }
 
-int RunRunCommand(const std::vector<std::string>& args) {
-    TRunnerOptions options;
-    std::optional<std::string> campaign;
-    std::optional<std::string> compile;
+TRunArguments ParseRunArguments(const std::vector<std::string>& args) {
+    TRunArguments parsed;
+    TRunnerOptions& options = parsed.Options;
+    std::optional<std::string>& campaign = parsed.Campaign;
     std::optional<std::string> gpsim;
     std::optional<std::string> device;
     std::optional<std::string> clock;
@@ -165,10 +165,8 @@ int RunRunCommand(const std::vector<std::string>& args) {
         },
         "run");
     if (help) {
-        TOutputFile out("-");
-        out.Write(RunUsageText());
-        out.Commit();
-        return 0;
+        parsed.Help = true;
+        return parsed;
     }
 
     if (campaign && !options.Programs.empty()) {
@@ -221,17 +219,34 @@ int RunRunCommand(const std::vector<std::string>& args) {
             throw TUserError("run: a device takes one program at a time; --jobs goes with --simulate");
         }
     }
-    if (campaign) {
-        for (const auto& file : CampaignPrograms(*campaign)) {
-            options.Programs.push_back(JoinPath(*campaign, file));
-        }
-    }
     if (shard) {
         const TShard slice = ParseShard(*shard);
-        options.Programs = ShardOf(options.Programs, slice.Index, slice.Count);
+        parsed.Shard = *shard;
+        parsed.ShardIndex = slice.Index;
+        parsed.ShardCount = slice.Count;
+    }
+    return parsed;
+}
+
+int RunRunCommand(const std::vector<std::string>& args) {
+    TRunArguments parsed = ParseRunArguments(args);
+    if (parsed.Help) {
+        TOutputFile out("-");
+        out.Write(RunUsageText());
+        out.Commit();
+        return 0;
+    }
+    TRunnerOptions& options = parsed.Options;
+    if (parsed.Campaign) {
+        for (const auto& file : CampaignPrograms(*parsed.Campaign)) {
+            options.Programs.push_back(JoinPath(*parsed.Campaign, file));
+        }
+    }
+    if (parsed.Shard) {
+        options.Programs = ShardOf(options.Programs, parsed.ShardIndex, parsed.ShardCount);
         if (options.Programs.empty()) {
             TOutputFile out("-");
-            out.Write("shard " + *shard + " holds no program\n");
+            out.Write("shard " + *parsed.Shard + " holds no program\n");
             out.Commit();
             return 0;
         }

@@ -1,6 +1,6 @@
 // Command lines of any arguments (the input split at NUL bytes): the option parser of comparison-gen and of
-// its check command, and every --set applied to the settings, must never crash; what they accept must hold
-// no empty file or folder name.
+// its check and run commands, and every --set applied to the settings, must never crash; what they accept
+// must hold no empty file or folder name, and a run they accept has programs and one way to run them.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +11,7 @@
 #include "check_command.h"
 #include "cli_options.h"
 #include "errors.h"
+#include "run_command.h"
 
 namespace {
 
@@ -52,6 +53,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             Require(!check.Options.Campaign || !check.Options.Campaign->empty());
             Require(!(check.Options.Program == "-" && check.Options.Rerun));
+        }
+    } catch (const TUserError&) {
+    }
+
+    try {
+        const TRunArguments run = ParseRunArguments(args);
+        if (!run.Help) {
+            const TRunnerOptions& options = run.Options;
+            Require(run.Campaign.has_value() != !options.Programs.empty());
+            Require(!run.Campaign || !run.Campaign->empty());
+            for (const std::string& program : options.Programs) {
+                Require(!program.empty());
+            }
+            Require(options.Simulate != options.Upload.has_value());
+            Require(options.Upload.has_value() == options.Port.has_value());
+            Require(options.Jobs >= 1 && (options.Simulate || options.Jobs == 1));
+            Require(run.ShardIndex >= 1 && run.ShardIndex <= run.ShardCount);
+            Require(!options.Report || !options.Report->empty());
         }
     } catch (const TUserError&) {
     }
