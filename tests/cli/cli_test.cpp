@@ -7,7 +7,6 @@
 #include <vector>
 
 #ifndef _WIN32
-#include <grp.h>
 #include <sys/stat.h>
 
 #include <csignal>
@@ -16,6 +15,9 @@
 #include "child_process.h"
 #include "golden.h"
 #include "temp_folder.h"
+#ifndef _WIN32
+#include "unprivileged.h"
+#endif
 #include "utf16.h"
 
 namespace {
@@ -707,51 +709,9 @@ TEST(ComparisonGen, UnreadableSettingsFileIsAnErrorWithTheSystemsReason) {
 #ifndef _WIN32
 
 // Permissions do not hold for root, so when the tests run as root (as in CI) comparison-gen runs as the
-// unprivileged user "nobody", for whom they do.
-constexpr uid_t Nobody = 65534;
-
-// Runs comparison-gen as "nobody" when this process is root, else as this user. The exit status is -1 when
-// the child could not become "nobody".
+// unprivileged user "nobody", for whom they do. The exit status is -1 when the child could not become "nobody".
 TProcessResult GenAsUnprivilegedUser(const TArgs& args) {
-    int outPipe[2];
-    int errPipe[2];
-    if (pipe(outPipe) != 0 || pipe(errPipe) != 0) {
-        return {};
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(outPipe[1], 1);
-        dup2(errPipe[1], 2);
-        for (const int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) {
-            close(fd);
-        }
-        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(Nobody) != 0 || setuid(Nobody) != 0)) {
-            _exit(126);
-        }
-        std::vector<char*> argv{const_cast<char*>(COMPARISON_GEN)};
-        for (const auto& arg : args) {
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        }
-        argv.push_back(nullptr);
-        execv(COMPARISON_GEN, argv.data());
-        _exit(127);
-    }
-    close(outPipe[1]);
-    close(errPipe[1]);
-    TProcessResult result;
-    char buffer[4096];
-    for (ssize_t n; (n = read(outPipe[0], buffer, sizeof buffer)) > 0;) {
-        result.Out.append(buffer, static_cast<size_t>(n));
-    }
-    for (ssize_t n; (n = read(errPipe[0], buffer, sizeof buffer)) > 0;) {
-        result.Err.append(buffer, static_cast<size_t>(n));
-    }
-    close(outPipe[0]);
-    close(errPipe[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    result.ExitCode = WIFEXITED(status) && WEXITSTATUS(status) != 126 ? WEXITSTATUS(status) : -1;
-    return result;
+    return RunChild(COMPARISON_GEN, args, true);
 }
 
 TEST(ComparisonGen, SettingsFileWithoutReadPermissionIsAnError) {
