@@ -25,6 +25,10 @@
 #include "golden.h"
 #include "refused_options.h"
 #include "temp_folder.h"
+#ifndef _WIN32
+#include "peak_memory.h"
+#include "pseudo_terminal.h"
+#endif
 
 namespace {
 
@@ -281,17 +285,11 @@ TEST_F(CheckCampaignInputs, TheReportMayNotOverwriteTheCampaign) {
 // the last a failure): the failures, the summary, the report and the rerun program are written for what was
 // read, a line says what ended it, and the status is 2.
 TEST_F(CheckInputs, APortThatHangsUpIsReportedForWhatItSentPosixOnly) {
-    const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
-    const std::string port = ptsname(master);
-    const int slave = open(port.c_str(), O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave, 0);
-    termios settings{};
-    ASSERT_EQ(tcgetattr(slave, &settings), 0);
-    cfmakeraw(&settings);
-    ASSERT_EQ(tcsetattr(slave, TCSANOW, &settings), 0);
+    TPseudoTerminal terminal;
+    ASSERT_TRUE(OpenRawPseudoTerminal(terminal));
+    const int master = terminal.Master;
+    const int slave = terminal.Slave;
+    const std::string port = terminal.Port;
 
     const std::string report = folder_ / "report.json";
     const std::string rerun = folder_ / "again.bas";
@@ -388,11 +386,12 @@ TEST(CheckMemoryPosixOnly, AReportWithoutAProgramDoesNotGrowWithTheInput) {
         std::fclose(file);
     }
     const std::string report = folder / "report.tap";
-    const TProcessResult result = Gen({"check", capture, "--format", "tap", "--report", report});
+    long peak = 0;
+    const TProcessResult result =
+        GenWithPeak({"check", capture, "--format", "tap", "--report", report}, folder, peak);
     EXPECT_EQ(result.ExitCode, 1) << result.Err;
-    rusage usage{};
-    ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
-    EXPECT_LT(usage.ru_maxrss, 64 * 1024) << "peak kilobytes of the checker";
+    EXPECT_GT(peak, 0);
+    EXPECT_LT(peak, 64 * 1024) << "peak kilobytes of the checker";
     // Every result is in the report, in order.
     std::FILE* file = std::fopen(report.c_str(), "rb");
     ASSERT_NE(file, nullptr);

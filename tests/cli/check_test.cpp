@@ -16,6 +16,10 @@
 #include "child_process.h"
 #include "golden.h"
 #include "temp_folder.h"
+#ifndef _WIN32
+#include "peak_memory.h"
+#include "pseudo_terminal.h"
+#endif
 
 namespace {
 
@@ -594,17 +598,11 @@ TEST_F(CheckCommand, StreamingAFailureShowsBeforeTheInputEndsAndCtrlCGivesTheSum
 // A serial port never ends its input: on a terminal device the checker stops when every block has
 // reported. A pseudo-terminal stands in for the port (raw, as `stty raw` sets a real one up).
 TEST_F(CheckCommand, ALiveDeviceIsCheckedUntilEveryBlockHasReportedPosixOnly) {
-    const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
-    const std::string port = ptsname(master);
-    const int slave = open(port.c_str(), O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave, 0);
-    termios settings{};
-    ASSERT_EQ(tcgetattr(slave, &settings), 0);
-    cfmakeraw(&settings);
-    ASSERT_EQ(tcsetattr(slave, TCSANOW, &settings), 0);
+    TPseudoTerminal terminal;
+    ASSERT_TRUE(OpenRawPseudoTerminal(terminal));
+    const int master = terminal.Master;
+    const int slave = terminal.Slave;
+    const std::string port = terminal.Port;
 
     int out[2];
     ASSERT_EQ(pipe(out), 0);
@@ -657,14 +655,14 @@ TEST(CheckMemoryPosixOnly, AHugeLineDoesNotGrowTheChecker) {
         std::fputs("-1 < 0 Yes\n", file);
         std::fclose(file);
     }
-    const TProcessResult result = Gen({"check", capture});
+    long peak = 0;
+    const TProcessResult result = GenWithPeak({"check", capture}, folder, peak);
     EXPECT_EQ(result.ExitCode, 0) << result.Err;
     EXPECT_TRUE(result.Out.starts_with("1 comparison: 1 passed, 0 failed\n0 other lines skipped\n"
                                        "1 result line carried a prefix"))
         << result.Out;
-    rusage usage{};
-    ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
-    EXPECT_LT(usage.ru_maxrss, 128 * 1024) << "peak kilobytes of the checker reading a 256 MB line";
+    EXPECT_GT(peak, 0);
+    EXPECT_LT(peak, 128 * 1024) << "peak kilobytes of the checker reading a 256 MB line";
 }
 #endif
 
