@@ -1,6 +1,7 @@
 #include "run_plan_options.h"
 
 #include <charconv>
+#include <utility>
 
 #include "cli_options.h"
 #include "errors.h"
@@ -64,28 +65,37 @@ std::string PairsWord(const TRunOptions& options) {
     return options.Values == TValuePlan::Lockstep ? "lockstep" : "every";
 }
 
-std::string PartPath(const std::string& path, int32_t part) {
-    const size_t nameStart = path.find_last_of("/\\") == std::string::npos ? 0 : path.find_last_of("/\\") + 1;
+namespace {
+
+// A path split where a part's number goes: the folder and the name up to its extension, and the extension
+// (none for a name without one, or whose only dot starts it, as ".bas").
+std::pair<std::string_view, std::string_view> AroundPartNumber(std::string_view path) {
+    const size_t slash = path.find_last_of("/\\");
+    const size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
     size_t dot = path.rfind('.');
-    if (dot == std::string::npos || dot <= nameStart) {
-        dot = path.size(); // no extension (a leading dot starts the name, as in ".bas")
+    if (dot == std::string_view::npos || dot <= nameStart) {
+        dot = path.size();
     }
-    return path.substr(0, dot) + "-" + std::to_string(part) + path.substr(dot);
+    return {path.substr(0, dot), path.substr(dot)};
+}
+
+} // namespace
+
+std::string PartPath(const std::string& path, int32_t part) {
+    const auto [stem, extension] = AroundPartNumber(path);
+    return std::string(stem) + "-" + std::to_string(part) + std::string(extension);
 }
 
 std::optional<int32_t> PartNumberOf(std::string_view name, const std::string& path) {
-    // The name of part 1 around its number: what comes before "1" and what after.
-    const std::string first = PartPath(path, 1);
-    const size_t nameStart =
-        first.find_last_of("/\\") == std::string::npos ? 0 : first.find_last_of("/\\") + 1;
-    const std::string_view firstName = std::string_view(first).substr(nameStart);
-    const size_t one = firstName.rfind("-1") + 1;
-    const std::string_view before = firstName.substr(0, one);
-    const std::string_view after = firstName.substr(one + 1);
-    if (name.size() <= before.size() + after.size() || !name.starts_with(before) || !name.ends_with(after)) {
+    const size_t slash = path.find_last_of("/\\");
+    const auto [stem, extension] = AroundPartNumber(std::string_view(path).substr(slash + 1));
+    const std::string before = std::string(stem) + "-";
+    if (name.size() <= before.size() + extension.size() || !name.starts_with(before) ||
+        !name.ends_with(extension)) {
         return std::nullopt;
     }
-    const std::string_view digits = name.substr(before.size(), name.size() - before.size() - after.size());
+    const std::string_view digits =
+        name.substr(before.size(), name.size() - before.size() - extension.size());
     int32_t part = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), part);
     if (error != std::errc() || end != digits.data() + digits.size() || digits.front() == '0' || part < 1) {
