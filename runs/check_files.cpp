@@ -178,9 +178,13 @@ std::vector<std::string> CampaignProgramsFromManifest(std::string_view manifest,
     return programs;
 }
 
-std::string FileStem(const std::string& path) {
+std::string FileName(const std::string& path) {
     const size_t slash = path.find_last_of("/\\");
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string FileStem(const std::string& path) {
+    std::string name = FileName(path);
     const size_t dot = name.rfind('.');
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }

@@ -60,5 +60,9 @@ std::vector<std::string> CampaignPrograms(const std::string& folder);
 std::vector<std::string> CampaignProgramsFromManifest(std::string_view manifest,
                                                       const std::string& manifestName);
 
+// The file name of `path` without its folder ("dir/a_lt_b.log" gives "a_lt_b.log"); "/" and "\" both
+// separate folders, as in the names a program or a capture is given on either system.
+std::string FileName(const std::string& path);
+
 // The file name of `path` without its folder and its last extension ("dir/a_lt_b.log" gives "a_lt_b").
 std::string FileStem(const std::string& path);

@@ -61,11 +61,6 @@ std::string BesideProgram(const std::string& path, std::string_view extension) {
     return (hasExtension ? path.substr(0, dot) : path) + std::string(extension);
 }
 
-std::string FileName(const std::string& path) {
-    const size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 bool UsesPlaceholder(const std::optional<std::string>& command, std::string_view placeholder) {
     return command && command->find(placeholder) != std::string::npos;
 }
