@@ -7,9 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "integer_conversion.h"
 #include "platform_places.h"
-#include "wrap_arith.h"
 
 namespace {
 
@@ -101,32 +99,6 @@ TControl FlagControl(bool S::*field) {
         }
     }
     throw std::logic_error("a flag setting without a control");
-}
-
-// How many blocks a run with these settings writes when nothing stops it, worked out as the run does (the
-// operand with the larger span governs, a tie going to operand 2; a limit below 1 still writes one block).
-// Nothing when the run will fail before it knows: a number that is none, a zero step of the governing
-// operand.
-std::optional<int64_t> RunBlocks(const TGeneratorSettings& settings) {
-    const auto start1 = TryStrToInt(settings.Var1Start);
-    const auto end1 = TryStrToInt(settings.Var1End);
-    const auto increment1 = TryStrToInt(settings.Var1Inc);
-    const auto start2 = TryStrToInt(settings.Var2Start);
-    const auto end2 = TryStrToInt(settings.Var2End);
-    const auto increment2 = TryStrToInt(settings.Var2Inc);
-    if (!start1 || !end1 || !increment1 || !start2 || !end2 || !increment2) {
-        return std::nullopt;
-    }
-    const int32_t span1 = WrapArith::Add(WrapArith::Abs(*end1), WrapArith::Abs(*start1));
-    const int32_t span2 = WrapArith::Add(WrapArith::Abs(*end2), WrapArith::Abs(*start2));
-    const bool first = span2 < span1;
-    const int32_t increment = first ? *increment1 : *increment2;
-    if (increment == 0) {
-        return std::nullopt;
-    }
-    const int32_t limit = first ? WrapArith::Div(WrapArith::Sub(*end1, *start1), increment)
-                                : WrapArith::Div(WrapArith::Sub(*end2, *start2), increment);
-    return std::max<int64_t>(limit, 1);
 }
 
 } // namespace
@@ -288,7 +260,9 @@ int64_t TFormLogic::MostBlocksHeld() const {
 
 // The panes are emptied as for any run; the clipboard keeps what it had.
 bool TFormLogic::RefusedForMemory(const TGeneratorSettings& settings) {
-    const auto blocks = RunBlocks(settings);
+    // Nothing when the run will fail before it knows its length (a number that is none, a zero step).
+    const std::optional<TRunNumbers> numbers = TryParseRunNumbers(settings);
+    const std::optional<int32_t> blocks = numbers ? LockstepBlocks(*numbers) : std::nullopt;
     const int64_t most = MostBlocksHeld();
     if (!blocks || memory_ == 0 || *blocks <= most) {
         return false;

@@ -1,6 +1,7 @@
 #include "generator.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <initializer_list>
 #include <memory>
@@ -271,14 +272,42 @@ std::vector<std::string> TComparisonGenerator::Warnings(int32_t unheld1, int32_t
     return warnings;
 }
 
+namespace {
+
+// The six numbers of a run with the settings they are parsed from, in the order the run parses them.
+struct TRunNumberText {
+    int32_t TRunNumbers::*Number;
+    std::string TGeneratorSettings::*Text;
+};
+
+constexpr std::array<TRunNumberText, 6> RunNumberTexts = {{
+    {&TRunNumbers::Increment1, &TGeneratorSettings::Var1Inc},
+    {&TRunNumbers::Increment2, &TGeneratorSettings::Var2Inc},
+    {&TRunNumbers::Start1, &TGeneratorSettings::Var1Start},
+    {&TRunNumbers::End1, &TGeneratorSettings::Var1End},
+    {&TRunNumbers::Start2, &TGeneratorSettings::Var2Start},
+    {&TRunNumbers::End2, &TGeneratorSettings::Var2End},
+}};
+
+} // namespace
+
 TRunNumbers ParseRunNumbers(const TGeneratorSettings& settings) {
     TRunNumbers numbers;
-    numbers.Increment1 = StrToInt(settings.Var1Inc);
-    numbers.Increment2 = StrToInt(settings.Var2Inc);
-    numbers.Start1 = StrToInt(settings.Var1Start);
-    numbers.End1 = StrToInt(settings.Var1End);
-    numbers.Start2 = StrToInt(settings.Var2Start);
-    numbers.End2 = StrToInt(settings.Var2End);
+    for (const TRunNumberText& field : RunNumberTexts) {
+        numbers.*field.Number = StrToInt(settings.*field.Text);
+    }
+    return numbers;
+}
+
+std::optional<TRunNumbers> TryParseRunNumbers(const TGeneratorSettings& settings) {
+    TRunNumbers numbers;
+    for (const TRunNumberText& field : RunNumberTexts) {
+        const std::optional<int32_t> number = TryStrToInt(settings.*field.Text);
+        if (!number) {
+            return std::nullopt;
+        }
+        numbers.*field.Number = *number;
+    }
     return numbers;
 }
 
