@@ -44,7 +44,6 @@ struct TTextControl {
 struct TFlagControl {
     bool S::*Field;
     TControl Button;
-    TRadioGroup Group;
 };
 
 // Every setting with the control that edits it.
@@ -61,14 +60,14 @@ constexpr std::array<TTextControl, 9> TextControls = {{
 }};
 
 constexpr std::array<TFlagControl, 8> FlagControls = {{
-    {&S::Boolean, TControl::BooleanCheckBox, TRadioGroup::None},
-    {&S::Var1Up, TControl::IncrementUp1, TRadioGroup::None},
-    {&S::Var2Up, TControl::IncrementUp2, TRadioGroup::None},
-    {&S::Halvern, TControl::HalvernRadioButton, TRadioGroup::Compiler},
-    {&S::Vesmar, TControl::VesmarRadioButton, TRadioGroup::Compiler},
-    {&S::Core14, TControl::Core14RadioButton, TRadioGroup::Device},
-    {&S::Core14e, TControl::Core14eRadioButton, TRadioGroup::Device},
-    {&S::Core16, TControl::Core16RadioButton, TRadioGroup::Device},
+    {&S::Boolean, TControl::BooleanCheckBox},
+    {&S::Var1Up, TControl::IncrementUp1},
+    {&S::Var2Up, TControl::IncrementUp2},
+    {&S::Halvern, TControl::HalvernRadioButton},
+    {&S::Vesmar, TControl::VesmarRadioButton},
+    {&S::Core14, TControl::Core14RadioButton},
+    {&S::Core14e, TControl::Core14eRadioButton},
+    {&S::Core16, TControl::Core16RadioButton},
 }};
 
 constexpr std::array<TControl, 3> DeviceButtons = {TControl::Core14RadioButton, TControl::Core14eRadioButton,
@@ -81,15 +80,6 @@ TControl TextControl(std::string S::*field) {
         }
     }
     throw std::logic_error("a text setting without a control");
-}
-
-const TFlagControl& FlagControl(TControl button) {
-    for (const TFlagControl& control : FlagControls) {
-        if (control.Button == button) {
-            return control;
-        }
-    }
-    throw std::logic_error("a control without a flag setting");
 }
 
 TControl FlagControl(bool S::*field) {
@@ -328,7 +318,7 @@ void TFormLogic::LoadSettings() {
         } else if (key.Group == TRadioGroup::None) {
             view_.SetChecked(FlagControl(key.Flag), value.Flag);
         } else {
-            SetRadioButton(FlagControl(key.Flag), value.Flag);
+            SetRadioButton(key, value.Flag);
         }
     }
 }
@@ -354,16 +344,14 @@ TGeneratorSettings TFormLogic::ControlSettings() const {
     return settings;
 }
 
-void TFormLogic::SetRadioButton(TControl button, bool checked) {
+void TFormLogic::SetRadioButton(const TSettingsKey& key, bool checked) {
+    const TControl button = FlagControl(key.Flag);
     if (view_.Checked(button) == checked) {
         return;
     }
-    if (checked) {
-        const TRadioGroup group = FlagControl(button).Group;
-        for (const TFlagControl& other : FlagControls) {
-            if (other.Group == group && other.Button != button && view_.Checked(other.Button)) {
-                view_.SetChecked(other.Button, false);
-            }
+    for (const TSettingsKey& other : SettingsKeys) {
+        if (RadioRuleClears(key, checked, other) && view_.Checked(FlagControl(other.Flag))) {
+            view_.SetChecked(FlagControl(other.Flag), false);
         }
     }
     view_.SetChecked(button, checked);
