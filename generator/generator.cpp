@@ -15,8 +15,13 @@
 
 namespace {
 
+using ProgramText::BooleanJoin;
 using ProgramText::CallNo;
 using ProgramText::CallYes;
+using ProgramText::DeviceNo;
+using ProgramText::DeviceYes;
+using ProgramText::IfStart;
+using ProgramText::MainLabel;
 using ProgramText::ReportPrefix;
 using ProgramText::Separator;
 
@@ -184,17 +189,19 @@ void TComparisonGenerator::WritePreamble(TGeneratorHost& host) {
         }
     }
 
-    AddLines(host, {"'", Separator, "    Goto Main", "'", Separator, "_Yes:", "    HRSOut \" Yes\\r\"",
-                    "    Return", "'", Separator, "_No:", "    HRSOut \" No ********\\r\"", "    Return", "'",
-                    Separator, "Main:"});
+    AddLines(host, {"'", Separator, "    Goto Main", "'", Separator, "_Yes:"});
+    host.AddProgramLine(line_.assign("    HRSOut \"").append(DeviceYes).append("\\r\""));
+    AddLines(host, {"    Return", "'", Separator, "_No:"});
+    host.AddProgramLine(line_.assign("    HRSOut \"").append(DeviceNo).append("\\r\""));
+    AddLines(host, {"    Return", "'", Separator, MainLabel});
 }
 
 const std::string& TComparisonGenerator::IfLine(bool twice) {
     if (!ifLineValid_ || ifLineTwice_ != twice) {
-        ifLine_.assign("    If ");
+        ifLine_.assign(IfStart);
         ifLine_.append(operand1_.Name).append(" ").append(operatorText_).append(" ").append(operand2_.Name);
         if (twice) {
-            ifLine_.append(" And ");
+            ifLine_.append(BooleanJoin);
             ifLine_.append(operand1_.Name)
                 .append(" ")
                 .append(operatorText_)

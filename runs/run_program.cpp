@@ -87,7 +87,7 @@ void THeaderReader::Line(std::string_view line) {
     if (done_) {
         return;
     }
-    if (Trimmed(line) == "Main:") {
+    if (Trimmed(line) == ProgramText::MainLabel) {
         done_ = true;
     } else if (const auto device = Setting(line, "Device", "")) {
         if (!device->empty()) {
