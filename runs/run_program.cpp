@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "check_files.h"
+#include "program_reader.h"
 #include "program_text.h"
 
 namespace {
