@@ -12,7 +12,7 @@
 #include <csignal>
 #endif
 
-#include "child_process.h"
+#include "comparison_gen.h"
 #include "golden.h"
 #include "temp_folder.h"
 #ifndef _WIN32
@@ -21,12 +21,6 @@
 #include "utf16.h"
 
 namespace {
-
-using TArgs = std::vector<std::string>;
-
-TProcessResult Gen(const TArgs& args) {
-    return RunProcess(COMPARISON_GEN, args);
-}
 
 std::string FileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -40,18 +34,11 @@ const TArgs ExampleArgs = {"--set", "Vesmar=1",  "--set", "Var1Start=-1",      "
                            "--set", "Var2End=0", "--set", "ComparisonType=<"};
 
 #ifdef _WIN32
-const std::string NullDevice = "NUL";
 // The system's words for a path in a folder that does not exist.
 const std::string MissingFolderReason = "Path not found";
 #else
-const std::string NullDevice = "/dev/null";
 const std::string MissingFolderReason = "No such file or directory";
 #endif
-
-TArgs With(TArgs args, const TArgs& more) {
-    args.insert(args.end(), more.begin(), more.end());
-    return args;
-}
 
 TEST(ComparisonGen, WritesTheClipboardBytesToStandardOutput) {
     const TProcessResult result = Gen(ExampleArgs);

@@ -12,29 +12,11 @@
 #include <unistd.h>
 #endif
 
-#include "child_process.h"
+#include "comparison_gen.h"
 #include "refused_options.h"
 #include "temp_folder.h"
 
 namespace {
-
-using TArgs = std::vector<std::string>;
-
-TProcessResult Gen(const TArgs& args) {
-    return RunProcess(COMPARISON_GEN, args);
-}
-
-TArgs With(TArgs args, const TArgs& more) {
-    args.insert(args.end(), more.begin(), more.end());
-    return args;
-}
-
-// What comparison-gen puts between the folder and a file's name.
-#ifdef _WIN32
-const std::string Sep = "\\";
-#else
-const std::string Sep = "/";
-#endif
 
 // Two blocks per program: operand 2 governs, (2 - 0) / 1.
 const TArgs Small = {"--set", "Var1Start=0", "--set", "Var1End=2",
