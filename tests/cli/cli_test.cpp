@@ -748,13 +748,7 @@ public:
             for (const int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) {
                 close(fd);
             }
-            std::vector<char*> argv{const_cast<char*>(COMPARISON_GEN)};
-            for (const auto& arg : args) {
-                argv.push_back(const_cast<char*>(arg.c_str()));
-            }
-            argv.push_back(nullptr);
-            execv(COMPARISON_GEN, argv.data());
-            _exit(127);
+            ExecChild(COMPARISON_GEN, args);
         }
         close(outPipe[1]);
         close(errPipe[1]);

@@ -320,13 +320,7 @@ TProcessResult GenWithFileSizeLimit(const TArgs& args, rlim_t limit) {
         close(errPipe[1]);
         const rlimit fileSize{limit, limit};
         setrlimit(RLIMIT_FSIZE, &fileSize);
-        std::vector<char*> argv{const_cast<char*>(COMPARISON_GEN)};
-        for (const auto& arg : args) {
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        }
-        argv.push_back(nullptr);
-        execv(COMPARISON_GEN, argv.data());
-        _exit(127);
+        ExecChild(COMPARISON_GEN, args);
     }
     close(errPipe[1]);
     TProcessResult result;

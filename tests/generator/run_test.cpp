@@ -394,6 +394,16 @@ TEST(Generate, ZeroIncrementOnGoverningOperandFailsAfterTheFirstBlock) {
     EXPECT_EQ(LockstepBlocks(ParseRunNumbers(s)), std::nullopt);
 }
 
+// The message of the TUserError that `action` raises; "no error" when it raises none.
+template <typename TAction> std::string UserErrorOf(TAction action) {
+    try {
+        action();
+    } catch (const TUserError& error) {
+        return error.what();
+    }
+    return "no error";
+}
+
 // The numbers of a run that are all integers, or nothing when any one of the six is not.
 TEST(Generate, TryParseRunNumbersTakesAllSixOrNothing) {
     TGeneratorSettings s = DesignedSettings();
@@ -419,12 +429,7 @@ TEST(Generate, TryParseRunNumbersTakesAllSixOrNothing) {
         TGeneratorSettings bad = s;
         bad.*field = "1x";
         EXPECT_EQ(TryParseRunNumbers(bad), std::nullopt);
-        try {
-            ParseRunNumbers(bad);
-            ADD_FAILURE() << "no error";
-        } catch (const TUserError& error) {
-            EXPECT_STREQ(error.what(), "'1x' is not a valid integer value");
-        }
+        EXPECT_EQ(UserErrorOf([&] { ParseRunNumbers(bad); }), "'1x' is not a valid integer value");
     }
 }
 
@@ -440,12 +445,7 @@ TEST(Generate, LockstepBlockLimitIsTheGoverningSpanOverItsStep) {
     EXPECT_EQ(LockstepBlocks(numbers), 1);
     numbers.Increment2 = 0;
     EXPECT_EQ(LockstepBlocks(numbers), std::nullopt);
-    try {
-        LockstepBlockLimit(numbers);
-        ADD_FAILURE() << "no error";
-    } catch (const TUserError& error) {
-        EXPECT_STREQ(error.what(), "Division by zero");
-    }
+    EXPECT_EQ(UserErrorOf([&] { LockstepBlockLimit(numbers); }), "Division by zero");
 }
 
 TEST(Generate, PreambleIsWrittenBeforeTheHoldAndBlocksUnderIt) {
