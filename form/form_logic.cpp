@@ -7,9 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "integer_conversion.h"
 #include "platform_places.h"
-#include "wrap_arith.h"
 
 namespace {
 
@@ -46,7 +44,6 @@ struct TTextControl {
 struct TFlagControl {
     bool S::*Field;
     TControl Button;
-    TRadioGroup Group;
 };
 
 // Every setting with the control that edits it.
@@ -63,14 +60,14 @@ constexpr std::array<TTextControl, 9> TextControls = {{
 }};
 
 constexpr std::array<TFlagControl, 8> FlagControls = {{
-    {&S::Boolean, TControl::BooleanCheckBox, TRadioGroup::None},
-    {&S::Var1Up, TControl::IncrementUp1, TRadioGroup::None},
-    {&S::Var2Up, TControl::IncrementUp2, TRadioGroup::None},
-    {&S::Halvern, TControl::HalvernRadioButton, TRadioGroup::Compiler},
-    {&S::Vesmar, TControl::VesmarRadioButton, TRadioGroup::Compiler},
-    {&S::Core14, TControl::Core14RadioButton, TRadioGroup::Device},
-    {&S::Core14e, TControl::Core14eRadioButton, TRadioGroup::Device},
-    {&S::Core16, TControl::Core16RadioButton, TRadioGroup::Device},
+    {&S::Boolean, TControl::BooleanCheckBox},
+    {&S::Var1Up, TControl::IncrementUp1},
+    {&S::Var2Up, TControl::IncrementUp2},
+    {&S::Halvern, TControl::HalvernRadioButton},
+    {&S::Vesmar, TControl::VesmarRadioButton},
+    {&S::Core14, TControl::Core14RadioButton},
+    {&S::Core14e, TControl::Core14eRadioButton},
+    {&S::Core16, TControl::Core16RadioButton},
 }};
 
 constexpr std::array<TControl, 3> DeviceButtons = {TControl::Core14RadioButton, TControl::Core14eRadioButton,
@@ -85,15 +82,6 @@ TControl TextControl(std::string S::*field) {
     throw std::logic_error("a text setting without a control");
 }
 
-const TFlagControl& FlagControl(TControl button) {
-    for (const TFlagControl& control : FlagControls) {
-        if (control.Button == button) {
-            return control;
-        }
-    }
-    throw std::logic_error("a control without a flag setting");
-}
-
 TControl FlagControl(bool S::*field) {
     for (const TFlagControl& control : FlagControls) {
         if (control.Field == field) {
@@ -101,32 +89,6 @@ TControl FlagControl(bool S::*field) {
         }
     }
     throw std::logic_error("a flag setting without a control");
-}
-
-// How many blocks a run with these settings writes when nothing stops it, worked out as the run does (the
-// operand with the larger span governs, a tie going to operand 2; a limit below 1 still writes one block).
-// Nothing when the run will fail before it knows: a number that is none, a zero step of the governing
-// operand.
-std::optional<int64_t> RunBlocks(const TGeneratorSettings& settings) {
-    const auto start1 = TryStrToInt(settings.Var1Start);
-    const auto end1 = TryStrToInt(settings.Var1End);
-    const auto increment1 = TryStrToInt(settings.Var1Inc);
-    const auto start2 = TryStrToInt(settings.Var2Start);
-    const auto end2 = TryStrToInt(settings.Var2End);
-    const auto increment2 = TryStrToInt(settings.Var2Inc);
-    if (!start1 || !end1 || !increment1 || !start2 || !end2 || !increment2) {
-        return std::nullopt;
-    }
-    const int32_t span1 = WrapArith::Add(WrapArith::Abs(*end1), WrapArith::Abs(*start1));
-    const int32_t span2 = WrapArith::Add(WrapArith::Abs(*end2), WrapArith::Abs(*start2));
-    const bool first = span2 < span1;
-    const int32_t increment = first ? *increment1 : *increment2;
-    if (increment == 0) {
-        return std::nullopt;
-    }
-    const int32_t limit = first ? WrapArith::Div(WrapArith::Sub(*end1, *start1), increment)
-                                : WrapArith::Div(WrapArith::Sub(*end2, *start2), increment);
-    return std::max<int64_t>(limit, 1);
 }
 
 } // namespace
@@ -288,7 +250,9 @@ int64_t TFormLogic::MostBlocksHeld() const {
 
 // The panes are emptied as for any run; the clipboard keeps what it had.
 bool TFormLogic::RefusedForMemory(const TGeneratorSettings& settings) {
-    const auto blocks = RunBlocks(settings);
+    // Nothing when the run will fail before it knows its length (a number that is none, a zero step).
+    const std::optional<TRunNumbers> numbers = TryParseRunNumbers(settings);
+    const std::optional<int32_t> blocks = numbers ? LockstepBlocks(*numbers) : std::nullopt;
     const int64_t most = MostBlocksHeld();
     if (!blocks || memory_ == 0 || *blocks <= most) {
         return false;
@@ -354,7 +318,7 @@ void TFormLogic::LoadSettings() {
         } else if (key.Group == TRadioGroup::None) {
             view_.SetChecked(FlagControl(key.Flag), value.Flag);
         } else {
-            SetRadioButton(FlagControl(key.Flag), value.Flag);
+            SetRadioButton(key, value.Flag);
         }
     }
 }
@@ -380,16 +344,14 @@ TGeneratorSettings TFormLogic::ControlSettings() const {
     return settings;
 }
 
-void TFormLogic::SetRadioButton(TControl button, bool checked) {
+void TFormLogic::SetRadioButton(const TSettingsKey& key, bool checked) {
+    const TControl button = FlagControl(key.Flag);
     if (view_.Checked(button) == checked) {
         return;
     }
-    if (checked) {
-        const TRadioGroup group = FlagControl(button).Group;
-        for (const TFlagControl& other : FlagControls) {
-            if (other.Group == group && other.Button != button && view_.Checked(other.Button)) {
-                view_.SetChecked(other.Button, false);
-            }
+    for (const TSettingsKey& other : SettingsKeys) {
+        if (RadioRuleClears(key, checked, other) && view_.Checked(FlagControl(other.Flag))) {
+            view_.SetChecked(FlagControl(other.Flag), false);
         }
     }
     view_.SetChecked(button, checked);

@@ -29,6 +29,7 @@
 
 #include "form_view.h"
 #include "generator.h"
+#include "settings_keys.h"
 #include "settings_store.h"
 
 class TFormLogic : public TGeneratorHost {
@@ -110,9 +111,10 @@ private:
     template <typename THandler> void Guarded(THandler&& handler);
     void ShowError(const char* message);
 
-    // Gives a radio button a state the way setting it from code does: checking it unchecks the others of its
-    // group and runs its click handler; clearing it only clears it; the same state does nothing.
-    void SetRadioButton(TControl button, bool checked);
+    // Gives the radio button of the flag `key` a state the way setting it from code does: the radio rule
+    // (RadioRuleClears) unchecks the others of its group, and checking it runs its click handler; the same
+    // state does nothing.
+    void SetRadioButton(const TSettingsKey& key, bool checked);
     void SetDeviceGroupEnabled(bool enabled);
 
     // Refuses, with a message in the message pane, a run of more blocks than the window can hold.

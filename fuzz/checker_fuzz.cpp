@@ -11,6 +11,7 @@
 
 #include "check_report.h"
 #include "errors.h"
+#include "line_splitter.h"
 #include "serial_check.h"
 
 namespace {

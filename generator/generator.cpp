@@ -1,6 +1,7 @@
 #include "generator.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <initializer_list>
 #include <memory>
@@ -14,8 +15,13 @@
 
 namespace {
 
+using ProgramText::BooleanJoin;
 using ProgramText::CallNo;
 using ProgramText::CallYes;
+using ProgramText::DeviceNo;
+using ProgramText::DeviceYes;
+using ProgramText::IfStart;
+using ProgramText::MainLabel;
 using ProgramText::ReportPrefix;
 using ProgramText::Separator;
 
@@ -183,17 +189,19 @@ void TComparisonGenerator::WritePreamble(TGeneratorHost& host) {
         }
     }
 
-    AddLines(host, {"'", Separator, "    Goto Main", "'", Separator, "_Yes:", "    HRSOut \" Yes\\r\"",
-                    "    Return", "'", Separator, "_No:", "    HRSOut \" No ********\\r\"", "    Return", "'",
-                    Separator, "Main:"});
+    AddLines(host, {"'", Separator, "    Goto Main", "'", Separator, "_Yes:"});
+    host.AddProgramLine(line_.assign("    HRSOut \"").append(DeviceYes).append("\\r\""));
+    AddLines(host, {"    Return", "'", Separator, "_No:"});
+    host.AddProgramLine(line_.assign("    HRSOut \"").append(DeviceNo).append("\\r\""));
+    AddLines(host, {"    Return", "'", Separator, MainLabel});
 }
 
 const std::string& TComparisonGenerator::IfLine(bool twice) {
     if (!ifLineValid_ || ifLineTwice_ != twice) {
-        ifLine_.assign("    If ");
+        ifLine_.assign(IfStart);
         ifLine_.append(operand1_.Name).append(" ").append(operatorText_).append(" ").append(operand2_.Name);
         if (twice) {
-            ifLine_.append(" And ");
+            ifLine_.append(BooleanJoin);
             ifLine_.append(operand1_.Name)
                 .append(" ")
                 .append(operatorText_)
@@ -271,14 +279,42 @@ std::vector<std::string> TComparisonGenerator::Warnings(int32_t unheld1, int32_t
     return warnings;
 }
 
+namespace {
+
+// The six numbers of a run with the settings they are parsed from, in the order the run parses them.
+struct TRunNumberText {
+    int32_t TRunNumbers::*Number;
+    std::string TGeneratorSettings::*Text;
+};
+
+constexpr std::array<TRunNumberText, 6> RunNumberTexts = {{
+    {&TRunNumbers::Increment1, &TGeneratorSettings::Var1Inc},
+    {&TRunNumbers::Increment2, &TGeneratorSettings::Var2Inc},
+    {&TRunNumbers::Start1, &TGeneratorSettings::Var1Start},
+    {&TRunNumbers::End1, &TGeneratorSettings::Var1End},
+    {&TRunNumbers::Start2, &TGeneratorSettings::Var2Start},
+    {&TRunNumbers::End2, &TGeneratorSettings::Var2End},
+}};
+
+} // namespace
+
 TRunNumbers ParseRunNumbers(const TGeneratorSettings& settings) {
     TRunNumbers numbers;
-    numbers.Increment1 = StrToInt(settings.Var1Inc);
-    numbers.Increment2 = StrToInt(settings.Var2Inc);
-    numbers.Start1 = StrToInt(settings.Var1Start);
-    numbers.End1 = StrToInt(settings.Var1End);
-    numbers.Start2 = StrToInt(settings.Var2Start);
-    numbers.End2 = StrToInt(settings.Var2End);
+    for (const TRunNumberText& field : RunNumberTexts) {
+        numbers.*field.Number = StrToInt(settings.*field.Text);
+    }
+    return numbers;
+}
+
+std::optional<TRunNumbers> TryParseRunNumbers(const TGeneratorSettings& settings) {
+    TRunNumbers numbers;
+    for (const TRunNumberText& field : RunNumberTexts) {
+        const std::optional<int32_t> number = TryStrToInt(settings.*field.Text);
+        if (!number) {
+            return std::nullopt;
+        }
+        numbers.*field.Number = *number;
+    }
     return numbers;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -39,6 +40,9 @@ struct TRunOptions {
 // The six numbers of a run, parsed in the run's order (Var1Inc, Var2Inc, Var1Start, Var1End, Var2Start,
 // Var2End): the first that is no integer raises "'%s' is not a valid integer value".
 TRunNumbers ParseRunNumbers(const TGeneratorSettings& settings);
+
+// The six numbers of a run, or nothing when one of them is no integer.
+std::optional<TRunNumbers> TryParseRunNumbers(const TGeneratorSettings& settings);
 
 // The test-program generator. It owns the two resolved operands and the operator text, which outlive a run:
 // each run overwrites them. It writes only through a TGeneratorHost and knows no window, file or clipboard.

@@ -79,7 +79,7 @@ private:
 // The window's run. The steps, the wrap and the limit are exactly the window's, to the last wrapped bit.
 class TLockstepWalk : public TPairWalk {
 public:
-    explicit TLockstepWalk(const TRunNumbers& n) : n_(n), governs1_(LockstepGoverningOperand(n) == 1) {}
+    explicit TLockstepWalk(const TRunNumbers& n) : n_(n) {}
 
     void Begin(const TGeneratorHost& host) override {
         value1_ = host.Var1Up() ? n_.Start1 : n_.End1;
@@ -89,26 +89,14 @@ public:
     int32_t Next(const TGeneratorHost& host) override {
         value1_ = Step(value1_, host.Var1Up(), n_.Start1, n_.End1, n_.Increment1);
         value2_ = Step(value2_, host.Var2Up(), n_.Start2, n_.End2, n_.Increment2);
-        return Governs1() ? WrapArith::Div(WrapArith::Sub(n_.End1, n_.Start1), n_.Increment1)
-                          : WrapArith::Div(WrapArith::Sub(n_.End2, n_.Start2), n_.Increment2);
+        return LockstepBlockLimit(n_);
     }
 
-    // The limit depends on the numbers alone, so it is the same after every block: the stop test following
-    // the block, a limit below 1 still gives one block. A zero step on the governing operand ends the run
-    // with an error after its first block.
-    int32_t PlannedBlocks() const override {
-        const int32_t increment = Governs1() ? n_.Increment1 : n_.Increment2;
-        if (increment == 0) {
-            return 1;
-        }
-        const int32_t limit = Governs1() ? WrapArith::Div(WrapArith::Sub(n_.End1, n_.Start1), increment)
-                                         : WrapArith::Div(WrapArith::Sub(n_.End2, n_.Start2), increment);
-        return std::max(limit, 1);
-    }
+    // The limit depends on the numbers alone, so it is the same after every block. A zero step on the
+    // governing operand ends the run with an error after its first block.
+    int32_t PlannedBlocks() const override { return LockstepBlocks(n_).value_or(1); }
 
 private:
-    bool Governs1() const { return governs1_; }
-
     // Ascending: add the step and, past the end, start again at the start. Descending: subtract the step and,
     // below the start, start again at the end. The reset does not carry the overshoot.
     static int32_t Step(int32_t value, bool ascending, int32_t start, int32_t end, int32_t increment) {
@@ -121,7 +109,6 @@ private:
     }
 
     TRunNumbers n_;
-    bool governs1_;
 };
 
 // Every value of operand 1 against every value of operand 2, operand 1 in the outer loop.
@@ -177,6 +164,19 @@ int LockstepGoverningOperand(const TRunNumbers& numbers) {
     const int32_t span1 = WrapArith::Add(WrapArith::Abs(numbers.End1), WrapArith::Abs(numbers.Start1));
     const int32_t span2 = WrapArith::Add(WrapArith::Abs(numbers.End2), WrapArith::Abs(numbers.Start2));
     return span2 < span1 ? 1 : 2;
+}
+
+int32_t LockstepBlockLimit(const TRunNumbers& numbers) {
+    return LockstepGoverningOperand(numbers) == 1
+               ? WrapArith::Div(WrapArith::Sub(numbers.End1, numbers.Start1), numbers.Increment1)
+               : WrapArith::Div(WrapArith::Sub(numbers.End2, numbers.Start2), numbers.Increment2);
+}
+
+std::optional<int32_t> LockstepBlocks(const TRunNumbers& numbers) {
+    if ((LockstepGoverningOperand(numbers) == 1 ? numbers.Increment1 : numbers.Increment2) == 0) {
+        return std::nullopt;
+    }
+    return std::max(LockstepBlockLimit(numbers), 1);
 }
 
 bool KindHolds(TOperandKind kind, int32_t value) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,16 @@ struct TRunNumbers {
 // limit divides that span by the operand's step, so a step of 0 there makes the run fail with "Division by
 // zero" after its first block.
 int LockstepGoverningOperand(const TRunNumbers& numbers);
+
+// The lockstep run's block limit, as the run works it out after every block: the governing operand's end
+// minus its start, divided by its step (wrapping, truncating toward zero). Raises "Division by zero" when
+// that step is 0.
+int32_t LockstepBlockLimit(const TRunNumbers& numbers);
+
+// How many blocks the lockstep run writes when nothing stops it: its block limit, but at least 1 (the stop
+// test follows the block). Nothing when the governing operand's step is 0: such a run writes one block, then
+// fails with "Division by zero". The one rule for every front end that wants the count before the run.
+std::optional<int32_t> LockstepBlocks(const TRunNumbers& numbers);
 
 // One run's walk through the value pairs of its plan. Made before anything is written, so that a plan that
 // cannot be run fails with both panes empty; Begin is called once the preamble is written, Next after every

@@ -114,7 +114,7 @@ size_t WriteRerunProgram(const std::string& programPath, const TCheckRun& run, c
             segmentHasBlock = true;
         }
         const bool separator = line == ProgramText::Separator;
-        if (!separator && !(line == "Main:" && blocksSeen == 0)) {
+        if (!separator && !(line == ProgramText::MainLabel && blocksSeen == 0)) {
             return;
         }
         if (segmentHasBlock) {

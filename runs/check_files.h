@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "line_splitter.h"
 #include "serial_check.h"
 
 // The files a check reads and writes: captures read as they arrive (a file, standard input, a pipe, a

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "message_text.h"
+
 namespace {
 
 constexpr char Hex[] = "0123456789ABCDEF";

@@ -115,3 +115,7 @@ std::string ShownValue(std::string_view text) {
            EscapeControlCharacters(LastCharacters(text, half)) + " (" + std::to_string(characters) +
            " characters)";
 }
+
+std::string CountOf(size_t count, std::string_view singular, std::string_view plural) {
+    return std::to_string(count) + " " + std::string(count == 1 ? singular : plural);
+}

@@ -17,3 +17,6 @@ inline constexpr size_t MostShownCharacters = 200;
 // A path or a value as a message shows it: escaped as above and, when longer than MostShownCharacters
 // characters, cut to its first and last hundred with its length: "abc...xyz (5000 characters)".
 std::string ShownValue(std::string_view text);
+
+// The counted noun: "1 block", "2 blocks".
+std::string CountOf(size_t count, std::string_view singular, std::string_view plural);

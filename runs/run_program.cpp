@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "check_files.h"
+#include "program_reader.h"
 #include "program_text.h"
 
 namespace {
@@ -87,7 +88,7 @@ void THeaderReader::Line(std::string_view line) {
     if (done_) {
         return;
     }
-    if (Trimmed(line) == "Main:") {
+    if (Trimmed(line) == ProgramText::MainLabel) {
         done_ = true;
     } else if (const auto device = Setting(line, "Device", "")) {
         if (!device->empty()) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "serial_check.h"
+#include "check_program.h"
 
 // A generated program as the runner needs it: its blocks, for checking what the device sends, and what its
 // header declares for the device: "    Device = 16F877", "    Declare Xtal = 4" (MHz) and

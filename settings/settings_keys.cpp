@@ -66,12 +66,14 @@ void SetText(TGeneratorSettings& settings, const TSettingsKey& key, std::string 
     settings.*key.Text = std::move(value);
 }
 
+bool RadioRuleClears(const TSettingsKey& key, bool value, const TSettingsKey& other) {
+    return value && key.Group != TRadioGroup::None && other.Group == key.Group && &other != &key;
+}
+
 void SetFlag(TGeneratorSettings& settings, const TSettingsKey& key, bool value) {
-    if (value && key.Group != TRadioGroup::None) {
-        for (const auto& other : SettingsKeys) {
-            if (other.Group == key.Group) {
-                settings.*other.Flag = false;
-            }
+    for (const auto& other : SettingsKeys) {
+        if (RadioRuleClears(key, value, other)) {
+            settings.*other.Flag = false;
         }
     }
     settings.*key.Flag = value;

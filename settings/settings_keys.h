@@ -38,8 +38,13 @@ TGeneratorSettings FileDefaultSettings();
 // Puts a text value into its field.
 void SetText(TGeneratorSettings& settings, const TSettingsKey& key, std::string value);
 
-// Gives a flag the state that the window's control would take when set from code: a radio flag that becomes
-// set clears the other flags of its group; clearing a flag only clears it.
+// The radio rule, the one place it is kept for the settings and the window's radio buttons alike: a flag of
+// a radio group (the compilers, the devices) that becomes set clears the other flags of its group; a flag
+// that is cleared, or one of no group, leaves every other flag as it is. Whether giving `key` the state
+// `value` clears `other`.
+bool RadioRuleClears(const TSettingsKey& key, bool value, const TSettingsKey& other);
+
+// Gives a flag the state that the window's control would take when set from code, by the radio rule.
 void SetFlag(TGeneratorSettings& settings, const TSettingsKey& key, bool value);
 
 // A flag as written to the file: "1" or "0". A text key's value as it stands.

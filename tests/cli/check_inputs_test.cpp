@@ -20,7 +20,7 @@
 #include <cstdlib>
 #endif
 
-#include "child_process.h"
+#include "comparison_gen.h"
 #include "environment.h"
 #include "golden.h"
 #include "refused_options.h"
@@ -32,17 +32,9 @@
 
 namespace {
 
-using TArgs = std::vector<std::string>;
-
-TProcessResult Gen(const TArgs& args, const std::string& input = {}) {
-    return RunProcess(COMPARISON_GEN, args, input);
-}
-
 #ifdef _WIN32
-const std::string Sep = "\\";
 const std::string MissingFileReason = "File not found";
 #else
-const std::string Sep = "/";
 const std::string MissingFileReason = "No such file or directory";
 #endif
 

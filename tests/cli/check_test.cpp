@@ -13,7 +13,7 @@
 #include <termios.h>
 #endif
 
-#include "child_process.h"
+#include "comparison_gen.h"
 #include "golden.h"
 #include "temp_folder.h"
 #ifndef _WIN32
@@ -22,12 +22,6 @@
 #endif
 
 namespace {
-
-using TArgs = std::vector<std::string>;
-
-TProcessResult Gen(const TArgs& args) {
-    return RunProcess(COMPARISON_GEN, args);
-}
 
 // The lines of a capture that ends every line with CR alone, as the device prints them.
 std::vector<std::string> SplitAtCr(const std::string& capture) {
@@ -132,8 +126,7 @@ TEST_F(CheckCommand, DashReadsStandardInputAsOneOfTheCaptures) {
     for (auto& line : rest) {
         line = "COM3> " + line;
     }
-    const TProcessResult result =
-        RunProcess(COMPARISON_GEN, {"check", first, "-", "--program", program_}, JoinWithCr(rest));
+    const TProcessResult result = Gen({"check", first, "-", "--program", program_}, JoinWithCr(rest));
     EXPECT_EQ(result.ExitCode, 0) << result.Err;
     EXPECT_EQ(result.Out, "255 comparisons: 255 passed, 0 failed\n"
                           "1 other line skipped\n"

@@ -12,7 +12,7 @@
 #include <csignal>
 #endif
 
-#include "child_process.h"
+#include "comparison_gen.h"
 #include "golden.h"
 #include "temp_folder.h"
 #ifndef _WIN32
@@ -21,12 +21,6 @@
 #include "utf16.h"
 
 namespace {
-
-using TArgs = std::vector<std::string>;
-
-TProcessResult Gen(const TArgs& args) {
-    return RunProcess(COMPARISON_GEN, args);
-}
 
 std::string FileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -40,18 +34,11 @@ const TArgs ExampleArgs = {"--set", "Vesmar=1",  "--set", "Var1Start=-1",      "
                            "--set", "Var2End=0", "--set", "ComparisonType=<"};
 
 #ifdef _WIN32
-const std::string NullDevice = "NUL";
 // The system's words for a path in a folder that does not exist.
 const std::string MissingFolderReason = "Path not found";
 #else
-const std::string NullDevice = "/dev/null";
 const std::string MissingFolderReason = "No such file or directory";
 #endif
-
-TArgs With(TArgs args, const TArgs& more) {
-    args.insert(args.end(), more.begin(), more.end());
-    return args;
-}
 
 TEST(ComparisonGen, WritesTheClipboardBytesToStandardOutput) {
     const TProcessResult result = Gen(ExampleArgs);
@@ -761,13 +748,7 @@ public:
             for (const int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) {
                 close(fd);
             }
-            std::vector<char*> argv{const_cast<char*>(COMPARISON_GEN)};
-            for (const auto& arg : args) {
-                argv.push_back(const_cast<char*>(arg.c_str()));
-            }
-            argv.push_back(nullptr);
-            execv(COMPARISON_GEN, argv.data());
-            _exit(127);
+            ExecChild(COMPARISON_GEN, args);
         }
         close(outPipe[1]);
         close(errPipe[1]);

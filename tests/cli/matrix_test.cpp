@@ -12,29 +12,11 @@
 #include <unistd.h>
 #endif
 
-#include "child_process.h"
+#include "comparison_gen.h"
 #include "refused_options.h"
 #include "temp_folder.h"
 
 namespace {
-
-using TArgs = std::vector<std::string>;
-
-TProcessResult Gen(const TArgs& args) {
-    return RunProcess(COMPARISON_GEN, args);
-}
-
-TArgs With(TArgs args, const TArgs& more) {
-    args.insert(args.end(), more.begin(), more.end());
-    return args;
-}
-
-// What comparison-gen puts between the folder and a file's name.
-#ifdef _WIN32
-const std::string Sep = "\\";
-#else
-const std::string Sep = "/";
-#endif
 
 // Two blocks per program: operand 2 governs, (2 - 0) / 1.
 const TArgs Small = {"--set", "Var1Start=0", "--set", "Var1End=2",
@@ -338,13 +320,7 @@ TProcessResult GenWithFileSizeLimit(const TArgs& args, rlim_t limit) {
         close(errPipe[1]);
         const rlimit fileSize{limit, limit};
         setrlimit(RLIMIT_FSIZE, &fileSize);
-        std::vector<char*> argv{const_cast<char*>(COMPARISON_GEN)};
-        for (const auto& arg : args) {
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        }
-        argv.push_back(nullptr);
-        execv(COMPARISON_GEN, argv.data());
-        _exit(127);
+        ExecChild(COMPARISON_GEN, args);
     }
     close(errPipe[1]);
     TProcessResult result;

@@ -19,7 +19,7 @@
 #include "unprivileged.h"
 #endif
 
-#include "child_process.h"
+#include "comparison_gen.h"
 #include "golden.h"
 #include "platform_files.h"
 #include "refused_options.h"
@@ -27,30 +27,11 @@
 
 namespace {
 
-using TArgs = std::vector<std::string>;
-
-TProcessResult Gen(const TArgs& args) {
-    return RunProcess(COMPARISON_GEN, args);
-}
-
-TArgs With(TArgs args, const TArgs& more) {
-    args.insert(args.end(), more.begin(), more.end());
-    return args;
-}
-
 const std::string FirstStart = "halvern_sbyte_ge_sbyte_first_start.bas";
 
 // Two blocks a program, with values every kind holds: a campaign without warnings.
 const TArgs Small = {"--set", "Var1Start=0", "--set", "Var1End=2",
                      "--set", "Var2Start=0", "--set", "Var2End=2"};
-
-#ifdef _WIN32
-const std::string Sep = "\\";
-const std::string NullDevice = "NUL";
-#else
-const std::string Sep = "/";
-const std::string NullDevice = "/dev/null";
-#endif
 
 // Every file of a folder (and of the folders in it) with its bytes: what a refused command must leave alone.
 std::map<std::string, std::string> Snapshot(const TTempFolder& folder) {

@@ -10,22 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
+#include "comparison_gen.h"
 #include "refused_options.h"
 #include "temp_folder.h"
 
 namespace {
-
-using TArgs = std::vector<std::string>;
-
-TProcessResult Gen(const TArgs& args) {
-    return RunProcess(COMPARISON_GEN, args);
-}
-
-TArgs With(TArgs args, const TArgs& more) {
-    args.insert(args.end(), more.begin(), more.end());
-    return args;
-}
 
 // The text of a program before its first block: header, declarations and subroutines up to "Main:".
 std::string PreambleOf(const std::string& program) {

@@ -10,6 +10,7 @@
 
 #include "form_fixture.h"
 #include "settings_keys.h"
+#include "settings_store.h"
 
 namespace {
 
@@ -169,6 +170,12 @@ TEST(SettingsOnControls, LoadAtTheFirstShow) {
 
         EXPECT_EQ(Shown(form.View), row.Shown) << Describe(Shown(form.View));
         EXPECT_EQ(form.Logic->ControlSettings(), row.Shown);
+        if (!row.File.empty()) {
+            // The window's radio buttons and the settings layer (comparison-gen --settings) follow one rule.
+            TGeneratorSettings applied = DesignedSettings();
+            ApplyStoredValues(applied, StoredValuesFromBytes(row.File));
+            EXPECT_EQ(Shown(form.View), applied) << Describe(applied);
+        }
         EXPECT_EQ(form.View.Enabled(TControl::DeviceGroupBox), row.DeviceGroupEnabled);
         for (TControl device :
              {TControl::Core14RadioButton, TControl::Core14eRadioButton, TControl::Core16RadioButton}) {

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -126,6 +127,8 @@ TEST_P(RunTest, StepsAndCountsBlocks) {
 
     EXPECT_EQ(result.End, TRunEnd::Copied);
     EXPECT_EQ(result.BlockCount, c.Blocks);
+    // The count a front end works out before the run (the window's memory refusal) is the count the run writes.
+    EXPECT_EQ(LockstepBlocks(ParseRunNumbers(s)), c.Blocks);
     const TPairs pairs = PairsOf(host.ProgramLines);
     ASSERT_EQ(pairs.size(), static_cast<size_t>(c.Blocks));
     ASSERT_GE(pairs.size(), c.FirstPairs.size());
@@ -387,6 +390,62 @@ TEST(Generate, ZeroIncrementOnGoverningOperandFailsAfterTheFirstBlock) {
     EXPECT_EQ(host.HoldDepth, 0) << "the hold is released on the way out";
     EXPECT_EQ(host.Copies, 0);
     EXPECT_EQ(host.Messages, std::vector<std::string>{"sbyte >= sbyte"});
+    // Before the run the count is not known: the run fails after its first block.
+    EXPECT_EQ(LockstepBlocks(ParseRunNumbers(s)), std::nullopt);
+}
+
+// The message of the TUserError that `action` raises; "no error" when it raises none.
+template <typename TAction> std::string UserErrorOf(TAction action) {
+    try {
+        action();
+    } catch (const TUserError& error) {
+        return error.what();
+    }
+    return "no error";
+}
+
+// The numbers of a run that are all integers, or nothing when any one of the six is not.
+TEST(Generate, TryParseRunNumbersTakesAllSixOrNothing) {
+    TGeneratorSettings s = DesignedSettings();
+    s.Var1Start = "-5";
+    s.Var1End = "$10";
+    s.Var1Inc = "2";
+    s.Var2Start = "0";
+    s.Var2End = "7";
+    s.Var2Inc = "0x3";
+    const std::optional<TRunNumbers> numbers = TryParseRunNumbers(s);
+    ASSERT_TRUE(numbers);
+    EXPECT_EQ(std::vector<int32_t>({numbers->Start1, numbers->End1, numbers->Increment1, numbers->Start2,
+                                    numbers->End2, numbers->Increment2}),
+              std::vector<int32_t>({-5, 16, 2, 0, 7, 3}));
+
+    const std::pair<const char*, std::string TGeneratorSettings::*> fields[] = {
+        {"Var1Start", &TGeneratorSettings::Var1Start}, {"Var1End", &TGeneratorSettings::Var1End},
+        {"Var1Inc", &TGeneratorSettings::Var1Inc},     {"Var2Start", &TGeneratorSettings::Var2Start},
+        {"Var2End", &TGeneratorSettings::Var2End},     {"Var2Inc", &TGeneratorSettings::Var2Inc},
+    };
+    for (const auto& [name, field] : fields) {
+        SCOPED_TRACE(name);
+        TGeneratorSettings bad = s;
+        bad.*field = "1x";
+        EXPECT_EQ(TryParseRunNumbers(bad), std::nullopt);
+        EXPECT_EQ(UserErrorOf([&] { ParseRunNumbers(bad); }), "'1x' is not a valid integer value");
+    }
+}
+
+// The lockstep block limit before the "at least one block" rule, and the zero step that it divides by.
+TEST(Generate, LockstepBlockLimitIsTheGoverningSpanOverItsStep) {
+    TRunNumbers numbers{0, 10, 3, 0, 4, 1}; // operand 1 has the larger span and governs: 10 / 3
+    EXPECT_EQ(LockstepBlockLimit(numbers), 3);
+    EXPECT_EQ(LockstepBlocks(numbers), 3);
+    numbers.End2 = -10; // the spans tie: operand 2 governs, (-10 - 0) / 1
+    EXPECT_EQ(LockstepBlockLimit(numbers), -10);
+    EXPECT_EQ(LockstepBlocks(numbers), 1) << "a limit below 1 still writes one block";
+    numbers.Increment1 = 0; // the step of the operand that does not govern divides nothing
+    EXPECT_EQ(LockstepBlocks(numbers), 1);
+    numbers.Increment2 = 0;
+    EXPECT_EQ(LockstepBlocks(numbers), std::nullopt);
+    EXPECT_EQ(UserErrorOf([&] { LockstepBlockLimit(numbers); }), "Division by zero");
 }
 
 TEST(Generate, PreambleIsWrittenBeforeTheHoldAndBlocksUnderIt) {

@@ -67,4 +67,12 @@ TEST(ShownValue, EscapesEveryControlAndCutsALongValue) {
         << "escaping alone cuts nothing";
 }
 
+// The counted noun of the reports' counts: the singular for one alone.
+TEST(CountOf, TakesTheSingularForOneOnly) {
+    EXPECT_EQ(CountOf(0, "block", "blocks"), "0 blocks");
+    EXPECT_EQ(CountOf(1, "block", "blocks"), "1 block");
+    EXPECT_EQ(CountOf(2, "other line", "other lines"), "2 other lines");
+    EXPECT_EQ(CountOf(1000001, "result", "results"), "1000001 results");
+}
+
 } // namespace

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "child_process.h"
+#include "comparison_gen.h"
 #include "temp_folder.h"
 
 namespace {
@@ -29,10 +29,6 @@ const std::string FakeDevice = FAKE_DEVICE;
 // The stand-in compiler's command line, with its fault options.
 std::string CompileCommand(const std::string& faults = "") {
     return "'" + Standin + "' " + faults + (faults.empty() ? "" : " ") + "{program} {hex}";
-}
-
-TProcessResult Gen(const std::vector<std::string>& args) {
-    return RunProcess(Generator, args);
 }
 
 // Writes a generated program (or its parts) with comparison-gen.

@@ -3,10 +3,14 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "errors.h"
+#include "generator.h"
 #include "golden.h"
+#include "line_splitter.h"
+#include "recording_host.h"
 #include "serial_check.h"
 
 namespace {
@@ -227,6 +231,19 @@ const TErrorCase ErrorCases[] = {
      TNamedText{"p.bas",
                 "      HRSOut \"1 > 0\" : Gosub _Yes\n    Else\n      HRSOut \"1 <= 0\" : Gosub _Yes\n"},
      "p.bas is not a generated program: line 1 is not the Then branch of a comparison block"},
+    {"ProgramEndsAfterTheThenLine",
+     {{"cap.log", "1 > 0 Yes\n"}},
+     TNamedText{"p.bas", "    If 1 > 0 Then \r\n      HRSOut \"1 > 0\" : Gosub _Yes\r\n"},
+     "p.bas is not a generated program: line 2 is not the Then branch of a comparison block"},
+    {"ProgramEndsAfterTheElseLine",
+     {{"cap.log", "1 > 0 Yes\n"}},
+     TNamedText{"p.bas", "    If 1 > 0 Then \r\n      HRSOut \"1 > 0\" : Gosub _Yes\r\n    Else\r\n"},
+     "p.bas is not a generated program: line 2 is not the Then branch of a comparison block"},
+    {"ElseBranchPrintsAnotherRelation",
+     {{"cap.log", "1 > 0 Yes\n"}},
+     TNamedText{"p.bas",
+                "      HRSOut \"1 > 0\" : Gosub _Yes\n    Else\n      HRSOut \"1 < 0\" : Gosub _No\n"},
+     "p.bas is not a generated program: line 1 is not the Then branch of a comparison block"},
 };
 
 class CheckErrorTest : public ::testing::TestWithParam<TErrorCase> {};
@@ -269,6 +286,51 @@ TEST(ReadCheckProgram, TakesEveryBlockOfAGeneratedProgram) {
     for (const auto& block : firstStart.Blocks()) {
         EXPECT_TRUE(block.ThenExpected) << block.Number;
         EXPECT_EQ(block.IfLine, 23 + 8 * (block.Number - 1)) << block.Number;
+    }
+}
+
+// The checker reads a program by the same words the generator writes it with: every block the generator
+// writes comes back with its values, operator, expectation and Boolean form.
+TEST(ReadCheckProgram, ReadsBackWhatTheGeneratorWrites) {
+    struct TCase {
+        const char* Name;
+        const char* Kind2;
+        const char* Operator;
+        bool Boolean;
+    };
+    const TCase cases[] = {
+        {"variables", "sbyte", "<", false},
+        {"a constant, Boolean", "constant", "<>", true},
+        {"variables, Boolean", "word", ">=", true},
+    };
+    for (const TCase& row : cases) {
+        SCOPED_TRACE(row.Name);
+        TGeneratorSettings settings = DesignedSettings();
+        settings.Var2Type = row.Kind2;
+        settings.ComparisonType = row.Operator;
+        settings.Boolean = row.Boolean;
+        settings.Var1Start = "-3";
+        settings.Var1End = "3";
+        settings.Var2Start = "-1";
+        settings.Var2End = "1";
+        settings.Var1Up = true;
+        TRecordingHost host(settings);
+        const TRunResult run = TComparisonGenerator().Generate(settings, host);
+        ASSERT_EQ(run.End, TRunEnd::Copied);
+
+        const TCheckProgram program = ReadCheckProgram({"g.bas", host.ProgramText()});
+        ASSERT_EQ(program.Blocks().size(), static_cast<size_t>(run.BlockCount));
+        const std::vector<std::pair<int32_t, int32_t>> pairs = {{-3, 1}, {-2, 0}, {-1, -1},
+                                                                {0, 1},  {1, 0},  {2, -1}};
+        ASSERT_EQ(program.Blocks().size(), pairs.size());
+        for (size_t i = 0; i < pairs.size(); ++i) {
+            const TProgramBlock& block = program.Blocks()[i];
+            EXPECT_EQ(std::make_pair(block.Value1, block.Value2), pairs[i]) << i;
+            EXPECT_EQ(std::string(ComparisonOperators[block.Operator].Text), row.Operator) << i;
+            EXPECT_EQ(block.Boolean, row.Boolean) << i;
+            const TComparisonOperator& op = ComparisonOperators[block.Operator];
+            EXPECT_EQ(block.ThenExpected, ComparisonHolds(op.Relation, block.Value1, block.Value2)) << i;
+        }
     }
 }
 

@@ -191,6 +191,55 @@ TEST_P(TSettingsStoreApplyTest, EndsInExpectedState) {
 INSTANTIATE_TEST_SUITE_P(Rows, TSettingsStoreApplyTest, ::testing::ValuesIn(ApplyCases()),
                          [](const auto& info) { return info.param.Name; });
 
+// The radio rule, which SetFlag here and the window's radio buttons both follow: whether giving one flag a
+// state clears another.
+struct TRadioRuleCase {
+    const char* Name;
+    const char* Key;
+    bool Value;
+    const char* Other;
+    bool Clears;
+};
+
+void PrintTo(const TRadioRuleCase& row, std::ostream* out) {
+    *out << row.Name;
+}
+
+const TRadioRuleCase RadioRuleCases[] = {
+    {"CompilerSetClearsTheOtherCompiler", "Vesmar", true, "Halvern", true},
+    {"CompilerSetLeavesItself", "Vesmar", true, "Vesmar", false},
+    {"CompilerSetLeavesTheDevices", "Halvern", true, "Core14", false},
+    {"CompilerClearedLeavesTheOther", "Vesmar", false, "Halvern", false},
+    {"DeviceSetClearsAnotherDevice", "Core16", true, "Core14e", true},
+    {"DeviceSetLeavesTheCompilers", "Core14", true, "Vesmar", false},
+    {"DeviceClearedLeavesTheOthers", "Core14e", false, "Core16", false},
+    {"PlainFlagSetLeavesAnotherPlainFlag", "Var1Up", true, "Var2Up", false},
+    {"PlainFlagSetLeavesTheRadioFlags", "Boolean", true, "Halvern", false},
+};
+
+class TRadioRuleTest : public ::testing::TestWithParam<TRadioRuleCase> {};
+
+TEST_P(TRadioRuleTest, ClearsOnlyTheOtherFlagsOfAGroupOnASet) {
+    const TRadioRuleCase& row = GetParam();
+    const TSettingsKey* key = FindSettingsKey(row.Key);
+    const TSettingsKey* other = FindSettingsKey(row.Other);
+    ASSERT_NE(key, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(RadioRuleClears(*key, row.Value, *other), row.Clears);
+
+    // SetFlag applies the rule: the other flag, set beforehand, is cleared exactly when the rule says so.
+    TGeneratorSettings settings = DesignedSettings();
+    settings.*other->Flag = true;
+    SetFlag(settings, *key, row.Value);
+    EXPECT_EQ(settings.*key->Flag, row.Value);
+    if (other != key) {
+        EXPECT_EQ(settings.*other->Flag, !row.Clears);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, TRadioRuleTest, ::testing::ValuesIn(RadioRuleCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 TEST(TSettingsStoreWrite, WhatIsWrittenReadsBackOntoAnyStart) {
     TGeneratorSettings unusual = DesignedSettings();
     unusual.Var1Type = "constant";

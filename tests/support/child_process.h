@@ -125,6 +125,18 @@ inline TProcessResult RunProcess(const std::string& program, const std::vector<s
 
 #else
 
+// In a child just forked: becomes `program` run with `args`. A program that cannot be started ends the child
+// with status 127, as a shell's would.
+[[noreturn]] inline void ExecChild(const std::string& program, const std::vector<std::string>& args) {
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const auto& arg : args) {
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    }
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+}
+
 // Runs `program` with `args`, feeding it `input` on standard input, and collects both output streams.
 inline TProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                                  const std::string& input = {}) {
@@ -140,14 +152,7 @@ inline TProcessResult RunProcess(const std::string& program, const std::vector<s
         for (int fd : {inPipe[0], inPipe[1], outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) {
             close(fd);
         }
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(program.c_str()));
-        for (const auto& arg : args) {
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        }
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
+        ExecChild(program, args);
     }
     close(inPipe[0]);
     close(outPipe[1]);

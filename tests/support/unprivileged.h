@@ -46,13 +46,7 @@ inline TProcessResult RunChild(const std::string& program, const std::vector<std
             (setgroups(0, nullptr) != 0 || setgid(NobodyId) != 0 || setuid(NobodyId) != 0)) {
             _exit(126);
         }
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const auto& arg : args) {
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        }
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
+        ExecChild(program, args);
     }
     close(outPipe[1]);
     close(errPipe[1]);
