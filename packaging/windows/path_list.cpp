@@ -45,6 +45,16 @@ std::wstring Folder(std::wstring entry) {
 
 } // namespace
 
+std::optional<std::wstring> WhyNoPathEntry(const std::wstring& folder) {
+    if (folder.find(L';') != std::wstring::npos) {
+        return L"its name holds a \";\", which the PATH takes for the end of an entry";
+    }
+    if (folder.find(L'%') != std::wstring::npos) {
+        return L"its name holds a \"%\", which the PATH takes for the start of a variable's name";
+    }
+    return std::nullopt;
+}
+
 std::optional<std::wstring> PathWithEntry(const std::wstring& path, const std::wstring& entry) {
     std::vector<std::wstring> entries = Entries(path);
     const std::wstring folder = Folder(entry);

@@ -7,6 +7,10 @@
 #include <optional>
 #include <string>
 
+// Why the folder cannot be one entry of the PATH, if it cannot: a ";" in its name would split it in two, and
+// a "%" would be read as the start of a reference to a variable. Nothing when it can.
+std::optional<std::wstring> WhyNoPathEntry(const std::wstring& folder);
+
 // `path` with `entry` added as its last entry: after the last one, or before a trailing ";" (which stays the
 // last character); `entry` alone when `path` is empty. Nothing when an entry names that folder already: the
 // same letters in any case, with or without a trailing "\" or surrounding quotes.

@@ -340,6 +340,9 @@ private:
 int AddToPath(const TScope& scope, const std::wstring& folder, const std::wstring& recordKey,
               const TReport& report) {
     const std::wstring left = std::wstring(scope.Shown) + L" was left as it was, without " + folder + L": ";
+    if (const auto why = WhyNoPathEntry(folder)) {
+        return report.LeftAsItWas(left + *why);
+    }
     TKey key;
     if (const LSTATUS status = key.Create(scope.Root, scope.Key, KEY_QUERY_VALUE | KEY_SET_VALUE);
         status != ERROR_SUCCESS) {

@@ -1,5 +1,5 @@
 // The PATH as the installer edits it: the folder goes at the end once, and comes off again leaving every
-// other byte as it was.
+// other byte as it was; a folder that the PATH would read otherwise is not put on it.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -96,6 +96,15 @@ TEST(PathWithoutEntry, TakesOffExactlyTheEntryAdded) {
     for (const auto& row : rows) {
         EXPECT_EQ(PathWithoutEntry(row.Path, Folder), row.Expected) << row.Name;
     }
+}
+
+TEST(WhyNoPathEntry, RefusesAFolderThatThePathWouldReadOtherwise) {
+    EXPECT_EQ(WhyNoPathEntry(Folder), std::nullopt);
+    EXPECT_EQ(WhyNoPathEntry(L"C:\\Program Files (x86)\\Comparison Generator 1.0"), std::nullopt);
+    EXPECT_EQ(WhyNoPathEntry(L"C:\\Labs;2026\\Comparison_Generator"),
+              L"its name holds a \";\", which the PATH takes for the end of an entry");
+    EXPECT_EQ(WhyNoPathEntry(L"C:\\100%\\Comparison_Generator"),
+              L"its name holds a \"%\", which the PATH takes for the start of a variable's name");
 }
 
 } // namespace
