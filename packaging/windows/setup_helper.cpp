@@ -267,6 +267,15 @@ std::optional<std::wstring> ReadPath(HKEY key, TPathValue& value) {
     }
 }
 
+// Opens the key of the scope's PATH for reading and writing, and reads the PATH whole; the reason it cannot.
+std::optional<std::wstring> OpenPath(const TScope& scope, TKey& key, TPathValue& value) {
+    if (const LSTATUS status = key.Create(scope.Root, scope.Key, KEY_QUERY_VALUE | KEY_SET_VALUE);
+        status != ERROR_SUCCESS) {
+        return L"it cannot be opened: " + SystemReason(status);
+    }
+    return ReadPath(key.Get(), value);
+}
+
 LSTATUS WritePath(HKEY key, const TPathValue& value, const std::wstring& text) {
     const std::wstring data = text + (value.Exists ? value.Tail : std::wstring(1, L'\0'));
     return RegSetValueExW(key, value.Name.c_str(), 0, value.Type, reinterpret_cast<const BYTE*>(data.data()),
@@ -344,12 +353,8 @@ int AddToPath(const TScope& scope, const std::wstring& folder, const std::wstrin
         return report.LeftAsItWas(left + *why);
     }
     TKey key;
-    if (const LSTATUS status = key.Create(scope.Root, scope.Key, KEY_QUERY_VALUE | KEY_SET_VALUE);
-        status != ERROR_SUCCESS) {
-        return report.LeftAsItWas(left + L"it cannot be opened: " + SystemReason(status));
-    }
     TPathValue value;
-    if (const auto why = ReadPath(key.Get(), value)) {
+    if (const auto why = OpenPath(scope, key, value)) {
         return report.LeftAsItWas(left + *why);
     }
     const std::optional<std::wstring> added = PathWithEntry(value.Text, folder);
@@ -412,14 +417,11 @@ int RemoveFromPath(const TScope& scope, const std::wstring& folder, const std::w
     }
     const std::wstring left = std::wstring(scope.Shown) + L" was left as it was, with " + *entry + L": ";
     TKey key;
-    if (const LSTATUS status = key.Open(scope.Root, scope.Key, KEY_QUERY_VALUE | KEY_SET_VALUE);
-        status != ERROR_SUCCESS) {
-        return report.LeftAsItWas(left + L"it cannot be opened: " + SystemReason(status));
-    }
     TPathValue value;
-    if (const auto why = ReadPath(key.Get(), value)) {
+    if (const auto why = OpenPath(scope, key, value)) {
         return report.LeftAsItWas(left + *why);
     }
+
     const std::optional<std::wstring> removed = value.Exists ? PathWithoutEntry(value.Text, *entry) : std::nullopt;
     if (!removed) {
         report.Line(std::wstring(scope.Shown) + L" no longer holds " + *entry + L": left as it was");

@@ -12,29 +12,8 @@ set -euo pipefail
 build=$1
 version=$2
 registry_value=$3
-here=$(cd "$(dirname "$0")" && pwd)
-
-for tool in Xvfb openbox wine makensis iconv; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
-done
-
-# shellcheck source=../../scripts/xvfb-session.sh
-source "$here/../../scripts/xvfb-session.sh"
-# shellcheck source=wine_display.sh
-source "$here/wine_display.sh"
-
-work=$(mktemp -d)
-cleanup() {
-  stop_wine_display
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-
-installer=$("$here/../../packaging/windows/make-installer.sh" "$build" "$version" "$work/out") ||
-  fail "the installer could not be built"
-start_wine_display "$work" "$work/prefix" || fail "no X server" # a fresh prefix
-wineserver -p # one server throughout: each program a warm start
+# shellcheck source=installer_session.sh
+source "$(dirname "$0")/installer_session.sh"
 
 user_key='Environment'
 system_key='SYSTEM\CurrentControlSet\Control\Session Manager\Environment'
