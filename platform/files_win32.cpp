@@ -313,7 +313,8 @@ bool RenameOver(const std::string& from, const std::string& to) {
     // A file held open by another program refuses to be replaced while it is; a virus scanner or an indexer
     // that has just opened it lets go soon.
     for (int attempt = 0;; ++attempt) {
-        if (MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        if (MoveFileExW(wideFrom.c_str(), wideTo.c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
             return true;
         }
         const DWORD error = GetLastError();

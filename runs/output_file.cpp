@@ -59,8 +59,8 @@ void TOutputFile::KeepBeside(const TSystemError& error) {
             ForgetRemoveOnInterrupt();
             tempPath_.clear();
             throw TUserError("Unable to write to " + ShownValue(name_) +
-                             (error.Reason.empty() ? "" : ": " + error.Reason) + "; what was written is kept in " +
-                             ShownValue(kept));
+                             (error.Reason.empty() ? "" : ": " + error.Reason) +
+                             "; what was written is kept in " + ShownValue(kept));
         }
         if (PathKind(kept) == TPathKind::Missing) {
             break; // not a name taken: the folder takes no new name

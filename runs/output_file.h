@@ -34,8 +34,8 @@ public:
     TOutputFile& operator=(const TOutputFile&) = delete;
     ~TOutputFile();
 
-    // Looks at the file and makes the temporary file now rather than at the first byte, so that a command that
-    // writes at its end learns of a refusal at its start, and later only the rename is left to do.
+    // Looks at the file and makes the temporary file now rather than at the first byte, so that a command
+    // that writes at its end learns of a refusal at its start, and later only the rename is left to do.
     void Open();
 
     void Write(std::string_view bytes);

@@ -132,8 +132,8 @@ std::vector<std::wstring> RunningPrograms(const std::vector<std::wstring>& progr
         image.resize(size);
         const auto id = FileIdOf(image);
         for (const auto& [program, programId] : wanted) {
-            if ((id && *id == programId) || CompareStringOrdinal(image.c_str(), -1, program.c_str(), -1, TRUE) ==
-                                                 CSTR_EQUAL) {
+            if ((id && *id == programId) ||
+                CompareStringOrdinal(image.c_str(), -1, program.c_str(), -1, TRUE) == CSTR_EQUAL) {
                 running.push_back(NameOf(program) + L" (process " + std::to_wstring(entry.th32ProcessID) +
                                   L")");
             }
@@ -160,9 +160,10 @@ int WaitUntilClosed(bool install, bool quiet, const std::vector<std::wstring>& p
                           L"installed copy as it is."
                         : L"\nClose it, then choose Retry to uninstall. Cancel leaves everything installed "
                           L"as it is.";
-        const int answer = MessageBoxW(nullptr, text.c_str(),
-                                       install ? L"Comparison Generator Setup" : L"Comparison Generator Uninstall",
-                                       MB_RETRYCANCEL | MB_ICONWARNING | MB_SETFOREGROUND | MB_TOPMOST);
+        const int answer =
+            MessageBoxW(nullptr, text.c_str(),
+                        install ? L"Comparison Generator Setup" : L"Comparison Generator Uninstall",
+                        MB_RETRYCANCEL | MB_ICONWARNING | MB_SETFOREGROUND | MB_TOPMOST);
         if (answer != IDRETRY) {
             return ExitRunning;
         }
@@ -178,7 +179,8 @@ struct TScope {
 };
 
 const TScope UserScope{HKEY_CURRENT_USER, L"Environment", L"The user's PATH"};
-const TScope SystemScope{HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment",
+const TScope SystemScope{HKEY_LOCAL_MACHINE,
+                         L"SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment",
                          L"The system's PATH"};
 
 // The PATH value as it is stored: its text up to the first NUL, and what follows (NULs only), kept so that
@@ -218,12 +220,13 @@ std::wstring SpelledName(HKEY key, const std::wstring& name) {
     std::wstring found(16384, L'\0');
     for (DWORD index = 0;; ++index) {
         DWORD size = static_cast<DWORD>(found.size());
-        const LSTATUS status = RegEnumValueW(key, index, found.data(), &size, nullptr, nullptr, nullptr, nullptr);
+        const LSTATUS status =
+            RegEnumValueW(key, index, found.data(), &size, nullptr, nullptr, nullptr, nullptr);
         if (status == ERROR_NO_MORE_ITEMS) {
             return name;
         }
-        if (status == ERROR_SUCCESS &&
-            CompareStringOrdinal(found.c_str(), static_cast<int>(size), name.c_str(), -1, TRUE) == CSTR_EQUAL) {
+        if (status == ERROR_SUCCESS && CompareStringOrdinal(found.c_str(), static_cast<int>(size),
+                                                            name.c_str(), -1, TRUE) == CSTR_EQUAL) {
             return found.substr(0, size);
         }
     }
@@ -252,7 +255,8 @@ std::optional<std::wstring> ReadPath(HKEY key, TPathValue& value) {
             return L"it is no text but registry data of type " + std::to_wstring(type);
         }
         if (size % sizeof(wchar_t) != 0) {
-            return L"it cannot be read whole: its " + std::to_wstring(size) + L" bytes are no whole characters";
+            return L"it cannot be read whole: its " + std::to_wstring(size) +
+                   L" bytes are no whole characters";
         }
         const std::wstring all(reinterpret_cast<const wchar_t*>(bytes.data()), size / sizeof(wchar_t));
         const size_t end = all.find(L'\0');
@@ -335,7 +339,8 @@ public:
     int LeftAsItWas(const std::wstring& line) const {
         Line(line);
         if (!quiet_) {
-            MessageBoxW(nullptr, line.c_str(), caption_, MB_OK | MB_ICONWARNING | MB_SETFOREGROUND | MB_TOPMOST);
+            MessageBoxW(nullptr, line.c_str(), caption_,
+                        MB_OK | MB_ICONWARNING | MB_SETFOREGROUND | MB_TOPMOST);
         }
         return ExitPathLeft;
     }
@@ -363,21 +368,24 @@ int AddToPath(const TScope& scope, const std::wstring& folder, const std::wstrin
         return ExitDone;
     }
     if (added->size() > MaxVariableLength) {
-        return report.LeftAsItWas(left + L"with it, it would be longer than the " + Thousands(MaxVariableLength + 1) +
+        return report.LeftAsItWas(left + L"with it, it would be longer than the " +
+                                  Thousands(MaxVariableLength + 1) +
                                   L" characters Windows takes in a variable");
     }
     TKey record;
     if (const LSTATUS status = record.Create(scope.Root, recordKey.c_str(), KEY_QUERY_VALUE | KEY_SET_VALUE);
         status != ERROR_SUCCESS) {
-        return report.LeftAsItWas(left + L"the installation's entry cannot be written: " + SystemReason(status));
+        return report.LeftAsItWas(left + L"the installation's entry cannot be written: " +
+                                  SystemReason(status));
     }
     if (const LSTATUS status = WritePath(key.Get(), value, *added); status != ERROR_SUCCESS) {
         return report.LeftAsItWas(left + L"it cannot be changed: " + SystemReason(status));
     }
     // The record follows the change; where it cannot be written, the change is undone.
     const DWORD created = value.Exists ? 0 : 1;
-    LSTATUS status = RegSetValueExW(record.Get(), L"PathEntry", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
-                                    static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t)));
+    LSTATUS status =
+        RegSetValueExW(record.Get(), L"PathEntry", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                       static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t)));
     if (status == ERROR_SUCCESS) {
         status = created != 0 ? RegSetValueExW(record.Get(), L"PathCreated", 0, REG_DWORD,
                                                reinterpret_cast<const BYTE*>(&created), sizeof created)
@@ -391,12 +399,13 @@ int AddToPath(const TScope& scope, const std::wstring& folder, const std::wstrin
         } else {
             RegDeleteValueW(key.Get(), value.Name.c_str());
         }
-        return report.LeftAsItWas(left + L"the installation's entry cannot be written: " + SystemReason(status));
+        return report.LeftAsItWas(left + L"the installation's entry cannot be written: " +
+                                  SystemReason(status));
     }
     RegDeleteValueW(record.Get(), L"AddedToPath");
     AnnounceEnvironmentChange();
-    report.Line(std::wstring(scope.Shown) + L": " + folder + L" added at its end (" + Thousands(value.Text.size()) +
-                L" characters before, " + Thousands(added->size()) + L" now)");
+    report.Line(std::wstring(scope.Shown) + L": " + folder + L" added at its end (" +
+                Thousands(value.Text.size()) + L" characters before, " + Thousands(added->size()) + L" now)");
     return ExitDone;
 }
 
@@ -422,7 +431,8 @@ int RemoveFromPath(const TScope& scope, const std::wstring& folder, const std::w
         return report.LeftAsItWas(left + *why);
     }
 
-    const std::optional<std::wstring> removed = value.Exists ? PathWithoutEntry(value.Text, *entry) : std::nullopt;
+    const std::optional<std::wstring> removed =
+        value.Exists ? PathWithoutEntry(value.Text, *entry) : std::nullopt;
     if (!removed) {
         report.Line(std::wstring(scope.Shown) + L" no longer holds " + *entry + L": left as it was");
         return ExitDone;
@@ -472,7 +482,8 @@ int RemoveAfterExit(const std::wstring& file) {
     // The parent is looked at first thing, while it waits for nothing but goes on to its end; a process
     // that started after this one only took over its number.
     if (const auto parentId = ParentProcessId()) {
-        if (const HANDLE parent = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, *parentId)) {
+        if (const HANDLE parent =
+                OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, *parentId)) {
             if (StartTime(parent) <= StartTime(GetCurrentProcess())) {
                 WaitForSingleObject(parent, 60000);
             }
@@ -480,8 +491,8 @@ int RemoveAfterExit(const std::wstring& file) {
         }
     }
     // The file may stay held a moment after its process has ended.
-    for (int attempt = 0; attempt < 50 && !DeleteFileW(file.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND;
-         ++attempt) {
+    for (int attempt = 0;
+         attempt < 50 && !DeleteFileW(file.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND; ++attempt) {
         Sleep(100);
     }
     const size_t slash = file.find_last_of(L"\\/");
@@ -529,8 +540,10 @@ int main() {
         args.size() == 3 && !args[0].empty()) {
         const TScope& scope = mode == L"user" ? UserScope : SystemScope;
         const bool add = command == L"path-add";
-        const TReport report(args[2], quiet, add ? L"Comparison Generator Setup" : L"Comparison Generator Uninstall");
-        return add ? AddToPath(scope, args[0], args[1], report) : RemoveFromPath(scope, args[0], args[1], report);
+        const TReport report(args[2], quiet,
+                             add ? L"Comparison Generator Setup" : L"Comparison Generator Uninstall");
+        return add ? AddToPath(scope, args[0], args[1], report)
+                   : RemoveFromPath(scope, args[0], args[1], report);
     }
     return Usage();
 }

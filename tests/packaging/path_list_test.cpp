@@ -15,7 +15,8 @@ const std::wstring Folder = L"C:\\Users\\Ann\\AppData\\Local\\Programs\\Comparis
 // A PATH of `length` characters or more, as developers' machines have them: %...% references, quotes,
 // a folder with a blank, an empty entry, a long tail of tools' folders.
 std::wstring LongPath(size_t length) {
-    std::wstring path = L"%SystemRoot%\\system32;%SystemRoot%;\"C:\\Program Files\\Git\\cmd\";;%USERPROFILE%\\bin";
+    std::wstring path =
+        L"%SystemRoot%\\system32;%SystemRoot%;\"C:\\Program Files\\Git\\cmd\";;%USERPROFILE%\\bin";
     for (int n = 0; path.size() < length; ++n) {
         path += L";C:\\Tools\\tool-" + std::to_wstring(n) + L"\\bin";
     }
@@ -35,7 +36,8 @@ TEST(PathWithEntry, AddsTheFolderOnceAtTheEnd) {
         {"a trailing separator stays last", L"C:\\bin;", L"C:\\bin;" + Folder + L";"},
         {"two trailing separators", L"C:\\bin;;", L"C:\\bin;;" + Folder + L";"},
         {"a lone separator", L";", L";" + Folder + L";"},
-        {"references stay unexpanded", L"%SystemRoot%\\system32;%PATH_EXT%", L"%SystemRoot%\\system32;%PATH_EXT%;" + Folder},
+        {"references stay unexpanded", L"%SystemRoot%\\system32;%PATH_EXT%",
+         L"%SystemRoot%\\system32;%PATH_EXT%;" + Folder},
         {"an empty entry in the middle", L"a;;b", L"a;;b;" + Folder},
         {"over 1,024 characters", LongPath(1500), LongPath(1500) + L";" + Folder},
         {"over 4,000 characters", LongPath(4000), LongPath(4000) + L";" + Folder},

@@ -49,8 +49,7 @@ private:
 };
 
 // The message of the TUserError that `write` raises; "" when it raises none.
-template <typename TWrite>
-std::string ErrorOf(TWrite write) {
+template <typename TWrite> std::string ErrorOf(TWrite write) {
     try {
         write();
     } catch (const TUserError& error) {
@@ -110,7 +109,8 @@ TEST(OutputFile, ThatCannotBeReplacedKeepsWhatWasWrittenBesideIt) {
         // Nothing else beside it: no temporary file left.
         const std::set<std::string> entries = [&] {
             std::set<std::string> names;
-            for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path())) {
+            for (const auto& entry :
+                 std::filesystem::directory_iterator(std::filesystem::path(path).parent_path())) {
                 names.insert(entry.path().filename().string());
             }
             return names;
@@ -136,7 +136,8 @@ TEST(OutputFile, ThatCanBeReplacedAgainIsReplaced) {
 }
 
 // A report file that another program opens while the run goes on, and holds when the run ends: the report
-// is kept beside it. (It used to be looked at only when the run ended, and refused then: the report was lost.)
+// is kept beside it. (It used to be looked at only when the run ended, and refused then: the report was
+// lost.)
 TEST(ReportPrinter, KeepsAReportWhoseFileWasTakenDuringTheRun) {
     TTempFolder folder;
     const std::string path = folder / "run.xml";

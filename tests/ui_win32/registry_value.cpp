@@ -21,17 +21,16 @@ namespace {
 
 std::wstring Wide(const std::string& text) {
     std::wstring wide(text.size(), L'\0');
-    wide.resize(static_cast<size_t>(
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                            static_cast<int>(wide.size()))));
+    wide.resize(static_cast<size_t>(MultiByteToWideChar(
+        CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), static_cast<int>(wide.size()))));
     return wide;
 }
 
 std::string Utf8(const std::wstring& wide) {
     std::string text(wide.size() * 3, '\0');
-    text.resize(static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                                        text.data(), static_cast<int>(text.size()), nullptr,
-                                                        nullptr)));
+    text.resize(static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, wide.data(),
+                                                        static_cast<int>(wide.size()), text.data(),
+                                                        static_cast<int>(text.size()), nullptr, nullptr)));
     return text;
 }
 
@@ -66,7 +65,9 @@ int main(int argc, char** argv) {
         }
         std::vector<BYTE> bytes(size + 2u);
         RegQueryValueExW(opened, name.c_str(), nullptr, &type, bytes.data(), &size);
-        std::string shown = type == REG_SZ ? "REG_SZ" : type == REG_EXPAND_SZ ? "REG_EXPAND_SZ" : std::to_string(type);
+        std::string shown = type == REG_SZ          ? "REG_SZ"
+                            : type == REG_EXPAND_SZ ? "REG_EXPAND_SZ"
+                                                    : std::to_string(type);
         std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data()), size / sizeof(wchar_t));
         if (!text.empty() && text.back() == L'\0') {
             text.pop_back();
@@ -80,7 +81,8 @@ int main(int argc, char** argv) {
         std::ifstream file(argv[6], std::ios::binary);
         const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         if (type == "REG_BINARY") {
-            return RegSetValueExW(opened, name.c_str(), 0, REG_BINARY, reinterpret_cast<const BYTE*>(content.data()),
+            return RegSetValueExW(opened, name.c_str(), 0, REG_BINARY,
+                                  reinterpret_cast<const BYTE*>(content.data()),
                                   static_cast<DWORD>(content.size())) == ERROR_SUCCESS
                        ? 0
                        : 2;
