@@ -334,6 +334,27 @@ bool RenameOver(const std::string& from, const std::string& to) {
     return true;
 }
 
+bool RenameToNewName(const std::string& from, const std::string& to) {
+    if (InSystemFolder(from) || InSystemFolder(to)) {
+        return Refuse(EPERM);
+    }
+    // A second name that cannot take the place of a file, then the first one goes; where the file system
+    // has no links (FAT), a rename once the name is seen to be free.
+    if (link(from.c_str(), to.c_str()) != 0) {
+        if (errno == EEXIST) {
+            return false;
+        }
+        struct stat status {};
+        if (lstat(to.c_str(), &status) == 0) {
+            return Refuse(EEXIST);
+        }
+        return RenameOver(from, to);
+    }
+    unlink(from.c_str());
+    SyncFolder(FolderOf(to));
+    return true;
+}
+
 bool RemoveFile(const std::string& path) {
     if (InSystemFolder(path)) {
         return Refuse(EPERM);

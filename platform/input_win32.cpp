@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "platform_input.h"
+#include "port_state_win32.h"
 #include "wide_text.h"
 
 namespace {
@@ -129,7 +130,11 @@ TReadStatus TInputStream::Read(char* buffer, size_t size, size_t& count) {
             reason_ = SystemReason(error);
             return TReadStatus::Failed;
         }
-    } while (got == 0 && port_ && !(watching && interruptRequested)); // a port's wait ran out: wait on
+        // A port's wait ran out: wait on, unless the port has gone (its adapter unplugged).
+        if (got == 0 && port_ && PortGone(handle_, reason_)) {
+            return TReadStatus::Failed;
+        }
+    } while (got == 0 && port_ && !(watching && interruptRequested));
     if (got == 0) {
         return watching && interruptRequested ? TReadStatus::Interrupted : TReadStatus::End;
     }

@@ -64,8 +64,13 @@ private:
 };
 
 // Puts the file at `from` in place of `to` in one step, replacing `to` if it exists, and makes that durable.
-// Refused (false) in /dev or /proc.
+// Refused (false) in /dev or /proc. On Windows a `to` that another program holds open (a viewer, a virus
+// scanner) is waited for a moment, up to about two seconds, before the rename fails.
 bool RenameOver(const std::string& from, const std::string& to);
+
+// Gives the file at `from` the name `to`, which must not exist: false when it does, or when the rename fails
+// for another reason. Refused (false) in /dev or /proc.
+bool RenameToNewName(const std::string& from, const std::string& to);
 
 // Removes the file; true when it is gone (also when it was not there). Refused (false) in /dev or /proc. On
 // failure LastSystemError gives the reason.

@@ -3,6 +3,7 @@
 
 #include "platform_errors.h"
 #include "platform_serial.h"
+#include "port_state_win32.h"
 #include "wide_text.h"
 
 namespace {
@@ -11,18 +12,33 @@ HANDLE AsHandle(void* handle) {
     return static_cast<HANDLE>(handle);
 }
 
-// "COM3" as the system's device name "\\.\COM3" (needed from COM10 on; harmless below). A name already
-// written in that form, or any other path, is taken as it is.
+// "COM3" as the system's device name "\\.\COM3" (needed from COM10 on; harmless below), also when written
+// "COM3:" as the mode command writes it. A name already written in that form, or any other path, is taken
+// as it is.
 std::wstring DeviceName(const std::string& path) {
-    const std::wstring wide = WideFromUtf8(path);
-    if (wide.size() > 3 && _wcsnicmp(wide.c_str(), L"COM", 3) == 0 &&
-        wide.find_first_not_of(L"0123456789", 3) == std::wstring::npos) {
+    std::wstring wide = WideFromUtf8(path);
+    const size_t digits = wide.find_first_not_of(L"0123456789", 3);
+    if (wide.size() > 3 && _wcsnicmp(wide.c_str(), L"COM", 3) == 0 && digits != 3 &&
+        (digits == std::wstring::npos || (digits == wide.size() - 1 && wide.back() == L':'))) {
+        if (digits != std::wstring::npos) {
+            wide.pop_back();
+        }
         return L"\\\\.\\" + wide;
     }
     return wide;
 }
 
 } // namespace
+
+bool PortGone(void* handle, std::string& reason) {
+    DWORD errors = 0;
+    COMSTAT status{};
+    if (ClearCommError(AsHandle(handle), &errors, &status)) {
+        return false;
+    }
+    reason = LastSystemError().Reason;
+    return true;
+}
 
 TSerialPort TSerialPort::Open(const std::string& path, uint32_t baud) {
     TSerialPort port;
@@ -110,8 +126,9 @@ TPortRead TSerialPort::Read(char* buffer, size_t size, size_t& count, int timeou
     const DWORD want = size > 1u << 20 ? 1u << 20 : static_cast<DWORD>(size);
     if (!ReadFile(AsHandle(handle_), buffer, want, &got, nullptr)) {
         const DWORD error = GetLastError();
+        std::string gone;
         if (error == ERROR_DEVICE_NOT_CONNECTED || error == ERROR_BAD_COMMAND || error == ERROR_BROKEN_PIPE ||
-            error == ERROR_HANDLE_EOF || error == ERROR_GEN_FAILURE) {
+            error == ERROR_HANDLE_EOF || error == ERROR_GEN_FAILURE || PortGone(handle_, gone)) {
             return TPortRead::HungUp;
         }
         SetLastError(error);
@@ -119,7 +136,8 @@ TPortRead TSerialPort::Read(char* buffer, size_t size, size_t& count, int timeou
         return TPortRead::Failed;
     }
     if (got == 0) {
-        return TPortRead::Timeout;
+        std::string gone;
+        return PortGone(handle_, gone) ? TPortRead::HungUp : TPortRead::Timeout;
     }
     count = got;
     return TPortRead::Data;

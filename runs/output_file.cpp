@@ -11,6 +11,15 @@ bool IsStandardOutput(const std::string& path) {
     return path.empty() || path == "-";
 }
 
+// "run (2).xml" for "run.xml" and 2: the number before the extension, as browsers name a second download.
+std::string NumberedName(const std::string& path, int number) {
+    const size_t slash = path.find_last_of("/\\");
+    const size_t dot = path.rfind('.');
+    const bool extension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    const size_t at = extension ? dot : path.size();
+    return path.substr(0, at) + " (" + std::to_string(number) + ")" + path.substr(at);
+}
+
 } // namespace
 
 TOutputFile::TOutputFile(std::string path)
@@ -40,7 +49,30 @@ void TOutputFile::Fail(const TSystemError& error) {
                      (error.Reason.empty() ? "" : ": " + error.Reason));
 }
 
+// The temporary file holds every byte, but the file cannot be replaced by it: it is kept under a free
+// numbered name beside the file.
+void TOutputFile::KeepBeside(const TSystemError& error) {
+    for (int number = 1; number <= 100; ++number) {
+        const std::string kept = NumberedName(target_, number);
+        if (RenameToNewName(tempPath_, kept)) {
+            committed_ = true;
+            ForgetRemoveOnInterrupt();
+            tempPath_.clear();
+            throw TUserError("Unable to write to " + ShownValue(name_) +
+                             (error.Reason.empty() ? "" : ": " + error.Reason) +
+                             "; what was written is kept in " + ShownValue(kept));
+        }
+        if (PathKind(kept) == TPathKind::Missing) {
+            break; // not a name taken: the folder takes no new name
+        }
+    }
+    Fail(error);
+}
+
 void TOutputFile::Open() {
+    if (writer_.IsOpen() || committed_) {
+        return;
+    }
     if (path_.empty()) {
         writer_ = TFileWriter::StandardOutput();
         direct_ = true;
@@ -109,8 +141,11 @@ void TOutputFile::Commit() {
     }
     bool ok = writer_.Sync();
     ok = writer_.Close() && ok;
-    if (!ok || !RenameOver(tempPath_, target_)) {
+    if (!ok) {
         Fail(LastSystemError());
+    }
+    if (!RenameOver(tempPath_, target_)) {
+        KeepBeside(LastSystemError());
     }
     committed_ = true;
     ForgetRemoveOnInterrupt();

@@ -20,9 +20,12 @@ public:
 // dropped without a commit, and also when the program is interrupted (Ctrl-C, SIGTERM) while it is written.
 // A symbolic link is written through (its target is replaced, the link stays); a replaced file keeps its
 // mode, owner and group; an existing device or pipe (/dev/null, NUL, a FIFO, /dev/stdout) is written as it
-// is. A folder, a read-only file or a missing folder is refused when the first byte is written. Failures
-// raise TUserError "Unable to write to <name>: <the system's reason>", or TClosedPipe when the reader of
-// standard output or of a pipe went away.
+// is. A folder, a read-only file or a missing folder is refused when the first byte is written (or at Open).
+// Failures raise TUserError "Unable to write to <name>: <the system's reason>", or TClosedPipe when the
+// reader of standard output or of a pipe went away. A file that cannot be replaced when the bytes are all
+// written (another program holds it open; on Windows after a moment's wait) never loses them: they are kept
+// beside it under a new name, "run (1).xml", which the error names: "Unable to write to run.xml: <reason>;
+// what was written is kept in run (1).xml".
 class TOutputFile {
 public:
     // An empty path or "-" means standard output.
@@ -30,6 +33,10 @@ public:
     TOutputFile(const TOutputFile&) = delete;
     TOutputFile& operator=(const TOutputFile&) = delete;
     ~TOutputFile();
+
+    // Looks at the file and makes the temporary file now rather than at the first byte, so that a command
+    // that writes at its end learns of a refusal at its start, and later only the rename is left to do.
+    void Open();
 
     void Write(std::string_view bytes);
 
@@ -41,7 +48,7 @@ public:
 
 private:
     [[noreturn]] void Fail(const TSystemError& error);
-    void Open();
+    [[noreturn]] void KeepBeside(const TSystemError& error);
     void DropTemporary();
 
     std::string path_;

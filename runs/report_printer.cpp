@@ -4,8 +4,10 @@
 
 TReportPrinter::TReportPrinter(TReportFormat format, const std::optional<std::string>& report)
     : format_(format), report_(report), textShown_(format == TReportFormat::Text || report.has_value()) {
-    if (format == TReportFormat::Text && report) {
-        copy_ = std::make_unique<TOutputFile>(*report);
+    if (report) {
+        auto& file = format == TReportFormat::Text ? copy_ : formatted_;
+        file = std::make_unique<TOutputFile>(*report);
+        file->Open();
     }
 }
 
@@ -37,9 +39,8 @@ void TReportPrinter::WriteFormatted(const std::vector<const TCheckRun*>& runs) {
         WriteReport(format_, runs, [&](std::string_view bytes) { out_.Write(bytes); });
         return;
     }
-    TOutputFile file(*report_);
-    WriteReport(format_, runs, [&](std::string_view bytes) { file.Write(bytes); });
-    file.Commit();
+    WriteReport(format_, runs, [&](std::string_view bytes) { formatted_->Write(bytes); });
+    formatted_->Commit();
 }
 
 void TReportPrinter::Commit() {

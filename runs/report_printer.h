@@ -14,7 +14,9 @@
 // grows (so that a failure shows as it is found), with the progress line on standard error blanked first;
 // with --report FILE also the text in FILE (--format text), or the machine-readable report in FILE while the
 // text still goes to standard output; with a --format but no --report, that report on standard output in
-// place of the text.
+// place of the text. The report file is looked at, and its temporary file made, when the printer is made: a
+// run learns of a refusal at its start, and a report file that another program opens meanwhile (and holds
+// when the run ends) costs the report nothing: it is kept beside it under a name the error gives.
 class TReportPrinter {
 public:
     TReportPrinter(TReportFormat format, const std::optional<std::string>& report);
@@ -36,6 +38,7 @@ private:
     std::optional<std::string> report_;
     bool textShown_;
     TOutputFile out_{"-"};
-    std::unique_ptr<TOutputFile> copy_; // the text report's --report FILE
+    std::unique_ptr<TOutputFile> copy_;      // the text report's --report FILE
+    std::unique_ptr<TOutputFile> formatted_; // the machine-readable report's --report FILE
     TProgressLine progress_{TProgressLine::TerminalStream(false)};
 };

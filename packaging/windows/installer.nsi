@@ -5,7 +5,13 @@
 ; builds it from a windows build tree.
 ;
 ; Defines: VERSION (1.0.0), FILES (the folder the archive's files were installed into), FILE_LIST (an
-; include that deletes those files again, for the uninstaller), OUTFILE, ICON.
+; include that deletes those files again, for the uninstaller, the programs left out), PROGRAM_LIST (an
+; include that defines PROGRAMS, the installed programs as quoted paths, and the macro DeletePrograms),
+; HELPER (setup_helper.exe), OUTFILE, ICON.
+;
+; What NSIS cannot do, setup_helper.exe does (extracted into the temporary plug-ins folder, never installed):
+; the PATH, which is read and written whole whatever its length (NSIS strings stop at 1,024 characters), and
+; the check that no installed program runs.
 ;
 ; Command line (also for silent installs, /S):
 ;   /CurrentUser  install for the current user, also when run as administrator
@@ -13,9 +19,20 @@
 ;   /AddToPath    put the installation folder on the PATH (the user's, or the system's for all users)
 ;   /D=FOLDER     install into FOLDER (last on the command line, as NSIS wants it)
 ; Uninstaller: /S silent; /RemoveSettings also removes the user's settings (%APPDATA%\Comparison_Generator).
+; "Uninstall.exe /S" returns at once (NSIS runs the uninstaller from a copy of itself);
+; "Uninstall.exe /S _?=FOLDER" (the list of apps' QuietUninstallString) waits and gives the exit status.
+;
+; Exit status, of the installer and of the uninstaller:
+;   0    done
+;   1    cancelled by the user
+;   2    nothing changed: a program of the installation runs (silent), or the user chose Cancel when asked
+;        to close it
+;   3    done, but the PATH was left as it was: it could not be read whole or changed (the reason is in
+;        install.log in the installation folder, or in %TEMP%\Comparison_Generator-uninstall.log)
+;   740  /AllUsers without administrator rights: nothing changed
 
-!ifndef VERSION | FILES | FILE_LIST | OUTFILE | ICON
-  !error "makensis -DVERSION=... -DFILES=... -DFILE_LIST=... -DOUTFILE=... -DICON=... installer.nsi"
+!ifndef VERSION | FILES | FILE_LIST | PROGRAM_LIST | HELPER | OUTFILE | ICON
+  !error "makensis -DVERSION=... -DFILES=... -DFILE_LIST=... -DPROGRAM_LIST=... -DHELPER=... -DOUTFILE=... -DICON=... installer.nsi"
 !endif
 
 Unicode true
@@ -28,7 +45,8 @@ ManifestDPIAware true
 !define APP_KEY "Comparison_Generator"
 !define PUBLISHER "Comparison_Generator developers"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${APP_KEY}"
-!define SYSTEM_ENVIRONMENT "SYSTEM\CurrentControlSet\Control\Session Manager\Environment"
+!define UNINSTALL_LOG "$TEMP\${APP_KEY}-uninstall.log"
+!include "${PROGRAM_LIST}"
 
 Name "${APP_NAME} ${VERSION}"
 OutFile "${OUTFILE}"
@@ -45,7 +63,6 @@ VIAddVersionKey "LegalCopyright" "Copyright (c) 2026 The Comparison_Generator de
 !include MUI2.nsh
 !include LogicLib.nsh
 !include FileFunc.nsh
-!include WordFunc.nsh
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
@@ -65,6 +82,39 @@ VIAddVersionKey "LegalCopyright" "Copyright (c) 2026 The Comparison_Generator de
 !insertmacro MUI_LANGUAGE "English"
 
 Var AllUsers ; 1: installed for all users (HKLM, %ProgramFiles%, the common Start menu)
+
+; ---- The helper ----
+
+; setup_helper.exe into the plug-ins folder, and $R9 set to its option for a silent run.
+!macro ExtractHelper
+  InitPluginsDir
+  File "/oname=$PLUGINSDIR\setup_helper.exe" "${HELPER}"
+  StrCpy $R9 ""
+  ${If} ${Silent}
+    StrCpy $R9 "--quiet"
+  ${EndIf}
+!macroend
+
+; Nothing is written or removed while an installed program runs: in a silent run the setup ends at once,
+; otherwise the helper asks the user to close it (Retry) or to leave everything as it is (Cancel).
+!macro StopWhileProgramsRun WHAT
+  ClearErrors
+  ExecWait '"$PLUGINSDIR\setup_helper.exe" running ${WHAT} $R9 ${PROGRAMS}' $R8
+  ${If} ${Errors}
+  ${OrIf} $R8 != 0
+    SetErrorLevel 2
+    Abort "Comparison Generator is running: nothing was changed."
+  ${EndIf}
+!macroend
+
+; "user" or "system": the PATH of the installation's mode, into $R7.
+!macro PathScope
+  ${If} $AllUsers == 1
+    StrCpy $R7 system
+  ${Else}
+    StrCpy $R7 user
+  ${EndIf}
+!macroend
 
 ; ---- Install mode ----
 
@@ -104,6 +154,8 @@ Var AllUsers ; 1: installed for all users (HKLM, %ProgramFiles%, the common Star
 
 Section "${APP_NAME}" SectionProgram
   SectionIn RO
+  !insertmacro ExtractHelper
+  !insertmacro StopWhileProgramsRun install
   SetOutPath "$INSTDIR"
   File /r "${FILES}\*.*"
   WriteUninstaller "$INSTDIR\Uninstall.exe"
@@ -119,29 +171,15 @@ Section "${APP_NAME}" SectionProgram
   Call WriteUninstallEntry
 SectionEnd
 
+; The folder at the end of the PATH, once; the entry added recorded in the installation's entry for the
+; uninstaller. A PATH that cannot be read whole or changed is left as it was (install.log says why).
 Section /o "Put comparison-gen.exe on the PATH" SectionPath
-  ${If} $AllUsers == 1
-    ReadRegStr $R0 HKLM "${SYSTEM_ENVIRONMENT}" "Path"
-  ${Else}
-    ReadRegStr $R0 HKCU "Environment" "Path"
-  ${EndIf}
-  ; Only when the folder is not there yet.
+  !insertmacro PathScope
   ClearErrors
-  ${WordFind} ";$R0;" ";$INSTDIR;" "E#" $R1
+  ExecWait '"$PLUGINSDIR\setup_helper.exe" path-add $R7 $R9 "$INSTDIR" "${UNINSTALL_KEY}" "$INSTDIR\install.log"' $R8
   ${If} ${Errors}
-    ${If} $R0 == ""
-      StrCpy $R0 "$INSTDIR"
-    ${Else}
-      StrCpy $R0 "$R0;$INSTDIR"
-    ${EndIf}
-    ${If} $AllUsers == 1
-      WriteRegExpandStr HKLM "${SYSTEM_ENVIRONMENT}" "Path" "$R0"
-      WriteRegDWORD HKLM "${UNINSTALL_KEY}" "AddedToPath" 1
-    ${Else}
-      WriteRegExpandStr HKCU "Environment" "Path" "$R0"
-      WriteRegDWORD HKCU "${UNINSTALL_KEY}" "AddedToPath" 1
-    ${EndIf}
-    SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:Environment" /TIMEOUT=5000
+  ${OrIf} $R8 != 0
+    SetErrorLevel 3
   ${EndIf}
 SectionEnd
 
@@ -154,7 +192,7 @@ Function WriteUninstallEntry
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\Comparison_Generator.exe"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\Uninstall.exe"'
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S _?=$INSTDIR'
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $R0
@@ -165,7 +203,7 @@ Function WriteUninstallEntry
     WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\Comparison_Generator.exe"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\Uninstall.exe"'
-    WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S _?=$INSTDIR'
     WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
     WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
     WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $R0
@@ -204,30 +242,36 @@ FunctionEnd
 
 Section "un.${APP_NAME}" SectionUnProgram
   SectionIn RO
-  ; The files the installation put there, then the folder if nothing else is left in it.
+  !insertmacro ExtractHelper
+  !insertmacro StopWhileProgramsRun uninstall
+  ; The programs first: one that cannot be removed (started a moment ago) stops the uninstallation before
+  ; anything else goes, and the entry stays to uninstall from.
+  ClearErrors
+  !insertmacro DeletePrograms
+  ${If} ${Errors}
+    SetErrorLevel 2
+    Abort "A program of Comparison Generator cannot be removed (it runs): the rest was left installed."
+  ${EndIf}
+  ; The other files the installation put there, then the folder if nothing else is left in it.
   !include "${FILE_LIST}"
-  Delete "$INSTDIR\Uninstall.exe"
+  Delete "$INSTDIR\install.log"
+  ${If} $EXEDIR == $INSTDIR
+    ; Run in place (_?=), so that whoever started it gets its exit status, this uninstaller cannot remove
+    ; its own file: the helper does, with the folder, once the uninstaller has ended.
+    Exec '"$PLUGINSDIR\setup_helper.exe" remove-after-exit "$INSTDIR\Uninstall.exe"'
+  ${Else}
+    Delete "$INSTDIR\Uninstall.exe"
+  ${EndIf}
   RMDir "$INSTDIR"
   Delete "$SMPROGRAMS\${APP_NAME}.lnk"
 
-  ${If} $AllUsers == 1
-    ReadRegDWORD $R0 HKLM "${UNINSTALL_KEY}" "AddedToPath"
-    ReadRegStr $R1 HKLM "${SYSTEM_ENVIRONMENT}" "Path"
-  ${Else}
-    ReadRegDWORD $R0 HKCU "${UNINSTALL_KEY}" "AddedToPath"
-    ReadRegStr $R1 HKCU "Environment" "Path"
-  ${EndIf}
-  ${If} $R0 == 1
-    ; Each entry that is this folder, wherever it stands in the list.
-    ${WordReplace} ";$R1;" ";$INSTDIR;" ";" "+" $R1
-    StrCpy $R1 $R1 "" 1
-    StrCpy $R1 $R1 -1
-    ${If} $AllUsers == 1
-      WriteRegExpandStr HKLM "${SYSTEM_ENVIRONMENT}" "Path" "$R1"
-    ${Else}
-      WriteRegExpandStr HKCU "Environment" "Path" "$R1"
-    ${EndIf}
-    SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:Environment" /TIMEOUT=5000
+  ; Exactly the entry the installation added, if any.
+  !insertmacro PathScope
+  ClearErrors
+  ExecWait '"$PLUGINSDIR\setup_helper.exe" path-remove $R7 $R9 "$INSTDIR" "${UNINSTALL_KEY}" "${UNINSTALL_LOG}"' $R8
+  ${If} ${Errors}
+  ${OrIf} $R8 != 0
+    SetErrorLevel 3
   ${EndIf}
 
   ${If} $AllUsers == 1

@@ -18,11 +18,13 @@ export CG_STANDIN_UNIX_GPASM=$(command -v gpasm)
 # gpasm through Wine's launcher takes no blank in a path: the folder has none.
 work=$(mktemp -d /tmp/cg-wine-run-XXXXXX)
 socat_pid=""
+unplug_pid=""
 cleanup() {
   [ -n "$socat_pid" ] && kill "$socat_pid" 2>/dev/null || true
+  [ -n "$unplug_pid" ] && kill "$unplug_pid" 2>/dev/null || true
   wineserver -k 2>/dev/null || true
   wineserver -w 2>/dev/null || true
-  rm -f "$WINEPREFIX/dosdevices/com7" "$WINEPREFIX/dosdevices/com8"
+  rm -f "$WINEPREFIX/dosdevices/com7" "$WINEPREFIX/dosdevices/com8" "$WINEPREFIX/dosdevices/com9"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -101,4 +103,40 @@ tr -d '\r' <"$work/out" >"$work/out.txt"
 [ "$status" -eq 1 ] || fail "no port: status $status"
 grep -qF "$(win "$work/lt.bas"): not run: Unable to open COM99: " "$work/out.txt" ||
   fail "the missing port was not named: $(cat "$work/out.txt")"
-echo "comparison-gen.exe run under Wine: compiled through cmd.exe, run on COM7, faults found"
+
+# 4. A port that vanishes while the run reads it (its adapter unplugged: here the pseudo-terminals' socat
+#    ends) ends the program as a hang-up at once, not when its budget of two minutes runs out. The port is
+#    written COM9:, as the mode command writes it.
+# COM9, a port that goes away three seconds from now.
+port_unplugged_soon() {
+  rm -f "$work/unplugged"
+  socat pty,raw,echo=0,link="$work/unplugged" pty,raw,echo=0,link="$work/unplugged-device" &
+  unplug_pid=$!
+  for _ in $(seq 100); do
+    [ -e "$work/unplugged" ] && break
+    sleep 0.05
+  done
+  ln -sfn "$(readlink -f "$work/unplugged")" "$WINEPREFIX/dosdevices/com9"
+  (sleep 3 && kill "$unplug_pid") &
+}
+port_unplugged_soon
+status=0
+wine "$gen" run "$(win "$work/lt.bas")" --upload "echo {hex}" --port COM9: --timeout 120 \
+  >"$work/out" 2>"$work/err" || status=$?
+unplug_pid=""
+tr -d '\r' <"$work/out" >"$work/out.txt"
+[ "$status" -eq 1 ] || fail "unplugged: status $status: $(cat "$work/out.txt" "$work/err")"
+grep -qxF "$(win "$work/lt.bas"): 64 blocks: 0 passed, 0 failed, 64 did not report (the port hung up)" \
+  "$work/out.txt" || fail "the vanished port was not a hang-up: $(cat "$work/out.txt")"
+
+# 5. check reading a port live: one that vanishes before it sent anything ends the reading with the
+#    system's words, rather than waiting on for ever.
+port_unplugged_soon
+status=0
+timeout 120 wine "$gen" check COM9 --program "$(win "$work/lt.bas")" >"$work/out" 2>"$work/err" || status=$?
+unplug_pid=""
+tr -d '\r' <"$work/out" >"$work/out.txt"
+[ "$status" -eq 2 ] || fail "check on an unplugged port: status $status: $(cat "$work/out.txt" "$work/err")"
+tr -d '\r' <"$work/err" | grep -qxE "comparison-gen: Unable to read COM9: .+" ||
+  fail "check on an unplugged port: $(cat "$work/out.txt" "$work/err")"
+echo "comparison-gen.exe run under Wine: compiled through cmd.exe, run on COM7, faults found, an unplugged COM9: seen"

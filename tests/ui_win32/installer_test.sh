@@ -3,40 +3,19 @@
 # build tree (packaging/windows/make-installer.sh); installed silently into a fresh Wine prefix for the
 # current user (with comparison-gen.exe put on the PATH), then for all users (Wine's user counts as an
 # administrator); each time the files, the Start menu shortcut and the entry in the system's list of apps are
-# there, the installed window starts and its first close creates its settings file in %APPDATA% (and none
-# beside it), and the silent uninstall removes the program's files, shortcut, entry and PATH entry and leaves
-# the settings, unless /RemoveSettings asks.
+# there, the installed window starts; while it runs, neither a silent install over it nor the silent
+# uninstall (the entry's QuietUninstallString) changes anything, and both end with status 2; its first close
+# creates its settings file in %APPDATA% (and none beside it), and then the silent uninstall removes the
+# program's files, folder, shortcut, entry and PATH entry and leaves the settings, unless /RemoveSettings
+# asks.
 # Usage: installer_test.sh BUILD_DIR VERSION WINDOW_POINT
 set -euo pipefail
 
 build=$1
 version=$2
 window_point=$3
-here=$(cd "$(dirname "$0")" && pwd)
-
-for tool in Xvfb openbox xdotool wine makensis; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
-done
-
-# shellcheck source=../../scripts/xvfb-session.sh
-source "$here/../../scripts/xvfb-session.sh"
-# shellcheck source=wine_display.sh
-source "$here/wine_display.sh"
-
-work=$(mktemp -d)
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  stop_wine_display
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-
-installer=$("$here/../../packaging/windows/make-installer.sh" "$build" "$version" "$work/out") ||
-  fail "the installer could not be built"
-echo "installer: $(basename "$installer"), $(stat -c %s "$installer") bytes"
-start_wine_display "$work" "$work/prefix" || fail "no X server" # a fresh prefix
+# shellcheck source=installer_session.sh
+source "$(dirname "$0")/installer_session.sh"
 
 win_variable() { wine cmd /c "echo %$1%" 2>/dev/null | tr -d '\r'; }
 unix_path() { winepath -u "$1" 2>/dev/null; }
@@ -55,7 +34,6 @@ round() {
   local windows_folder
   # shellcheck disable=SC2086
   wine "$installer" /S $install_options || fail "$name: the installer ended with status $?"
-  wineserver -w
   windows_folder=$(winepath -w "$folder" 2>/dev/null | tr -d '\r')
 
   # The files of the archive, as built, and the uninstaller.
@@ -72,18 +50,47 @@ round() {
   [ "$(reg_value "$root\\$uninstall_key" DisplayVersion)" = "$version" ] || fail "$name: no DisplayVersion"
   [ "$(reg_value "$root\\$uninstall_key" Publisher)" = "Comparison_Generator developers" ] ||
     fail "$name: no Publisher"
-  [ "$(reg_value "$root\\$uninstall_key" QuietUninstallString)" = "\"$windows_folder\\Uninstall.exe\" /S" ] ||
+  [ "$(reg_value "$root\\$uninstall_key" QuietUninstallString)" = \
+    "\"$windows_folder\\Uninstall.exe\" /S _?=$windows_folder" ] ||
     fail "$name: QuietUninstallString is $(reg_value "$root\\$uninstall_key" QuietUninstallString)"
   if [ -n "$path_key" ]; then
     reg_value "$path_key" Path | tr ';' '\n' | grep -qxF "$windows_folder" ||
       fail "$name: the folder is not on the PATH: $(reg_value "$path_key" Path)"
   fi
 
-  # The installed window: started from its shortcut's target, closed; its settings go to %APPDATA%.
+  # The silent uninstall as a lab's script runs it: the entry's QuietUninstallString, through cmd.exe,
+  # which waits for it and gives its exit status.
+  printf '@%s\r\n' "$(reg_value "$root\\$uninstall_key" QuietUninstallString)" >"$work/uninstall.cmd"
+
+  # The installed window: started from its shortcut's target.
   rm -rf "$settings_folder"
   (cd "$folder" && exec wine ./Comparison_Generator.exe >"$work/app.log" 2>&1) &
   app_pid=$!
   wait_for bash -c "wine '$window_point' Close >'$work/point' 2>/dev/null" || fail "$name: the window did not open"
+
+  # While it runs, a silent install over it and the silent uninstall change nothing, with status 2.
+  local files_before key_before status
+  files_before=$(cd "$folder" && find . -printf '%p %s %T@\n' | sort)
+  key_before=$(wine reg query "$root\\$uninstall_key" 2>/dev/null)
+  status=0
+  # shellcheck disable=SC2086
+  wine "$installer" /S $install_options || status=$?
+  [ "$status" -eq 2 ] || fail "$name: the install over the running window ended with status $status, not 2"
+  status=0
+  wine cmd /c "$(win_path "$work/uninstall.cmd")" || status=$?
+  [ "$status" -eq 2 ] || fail "$name: the uninstall with the window open ended with status $status, not 2"
+  [ "$(cd "$folder" && find . -printf '%p %s %T@\n' | sort)" = "$files_before" ] ||
+    fail "$name: the folder changed while the window ran: $(ls -A "$folder")"
+  [ "$(wine reg query "$root\\$uninstall_key" 2>/dev/null)" = "$key_before" ] ||
+    fail "$name: the entry in the list of apps changed while the window ran"
+  [ -f "$shortcut" ] || fail "$name: the uninstall with the window open removed the shortcut"
+  if [ -n "$path_key" ]; then
+    reg_value "$path_key" Path | tr ';' '\n' | grep -qxF "$windows_folder" ||
+      fail "$name: the uninstall with the window open took the folder off the PATH"
+  fi
+  kill -0 "$app_pid" 2>/dev/null || fail "$name: the window ended"
+
+  # Closed; its settings go to %APPDATA%.
   read -r x y < <(tr -d '\r' <"$work/point")
   xdotool mousemove "$x" "$y" click 1
   wait_for bash -c "! kill -0 $app_pid 2>/dev/null" || fail "$name: the window did not close"
@@ -92,10 +99,13 @@ round() {
     fail "$name: no settings file in %APPDATA%\\Comparison_Generator: $(cat "$work/app.log")"
   [ ! -e "$folder/Comparison_Gen.ini" ] || fail "$name: a settings file beside the installed program"
 
-  # shellcheck disable=SC2086
-  wine "$folder/Uninstall.exe" /S $uninstall_options || fail "$name: the uninstaller ended with status $?"
-  wineserver -w # the uninstaller goes on from a copy of itself
-  [ ! -e "$folder" ] || fail "$name: the uninstall left $folder: $(ls -A "$folder")"
+  # Now the uninstall goes through; the uninstaller's own file and the folder go a moment after it ends.
+  if [ -n "$uninstall_options" ]; then
+    printf '@%s %s\r\n' "$(reg_value "$root\\$uninstall_key" QuietUninstallString | sed 's| _?=.*||')" \
+      "$uninstall_options _?=$windows_folder" >"$work/uninstall.cmd"
+  fi
+  wine cmd /c "$(win_path "$work/uninstall.cmd")" || fail "$name: the uninstaller ended with status $?"
+  wait_for test ! -e "$folder" || fail "$name: the uninstall left $folder: $(ls -A "$folder")"
   [ ! -e "$shortcut" ] || fail "$name: the uninstall left the shortcut"
   ! wine reg query "$root\\$uninstall_key" >/dev/null 2>&1 || fail "$name: the uninstall left its entry"
   if [ -n "$path_key" ]; then
