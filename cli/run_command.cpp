@@ -3,6 +3,7 @@
 #include <charconv>
 #include <optional>
 
+#include "campaign.h"
 #include "check_files.h"
 #include "cli_options.h"
 #include "errors.h"
