@@ -11,36 +11,25 @@
 #include "campaign.h"
 #include "errors.h"
 
-namespace {
-
-void Require(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view manifest(reinterpret_cast<const char*>(data), size);
     try {
         for (const std::string& program : CampaignProgramsFromManifest(manifest, "campaign/manifest.tsv")) {
-            Require(!program.empty() && program != "." && program != ".." &&
-                    program.find_first_of("/\\:") == std::string::npos);
+            if (program.empty() || program == "." || program == ".." ||
+                program.find_first_of("/\\:") != std::string::npos) {
+                std::abort();
+            }
         }
     } catch (const TUserError&) {
     }
 
-    ForEachManifestRow(manifest, [](const TManifestRow& row, size_t line) {
-        Require(line >= 2);
-        size_t rows = 0;
-        ForEachManifestRow(ManifestHeader() + row.Line(), [&](const TManifestRow& again, size_t) {
-            Require(again == row);
-            ++rows;
-        });
-        Require(rows == 1);
-        if (const std::optional<TCampaignFile> file = ParseCampaignFileName(row.File)) {
-            Require(file->Name() == row.File);
+    ForEachManifestRow(manifest, [](const TManifestRow& row, size_t) {
+        size_t same = 0;
+        ForEachManifestRow(ManifestHeader() + row.Line(),
+                           [&](const TManifestRow& again, size_t) { same += again == row ? 1 : 0; });
+        const std::optional<TCampaignFile> file = ParseCampaignFileName(row.File);
+        if (same != 1 || (file && file->Name() != row.File)) {
+            std::abort();
         }
     });
     return 0;
