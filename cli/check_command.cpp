@@ -23,29 +23,49 @@ void SetOnce(std::optional<std::string>& target, const std::string& value, std::
     target = value;
 }
 
-} // namespace
-
-TCheckArguments ParseCheckArguments(const std::vector<std::string>& args) {
-    TCheckArguments parsed;
+std::vector<TOptionRow> CheckOptionRows(TCheckArguments& parsed) {
     TCheckOptions& options = parsed.Options;
-    const TOptionRow rows[] = {
-        {"--help", "-h", false, [&](const std::string&) { parsed.Help = true; }},
-        {"--program", "", true, [&](const std::string& v) { SetOnce(options.Program, v, "--program"); }},
-        {"--campaign", "", true,
-         [&](const std::string& v) { SetOnce(options.Campaign, v, "--campaign", "folder"); }},
-        {"--report", "", true, [&](const std::string& v) { SetOnce(options.Report, v, "--report"); }},
-        {"--rerun", "", true, [&](const std::string& v) { SetOnce(options.Rerun, v, "--rerun"); }},
-        {"--format", "", true,
-         [&](const std::string& v) {
+    return {
+        {"--program", "", "FILE",
+         "the generated program that ran (several captures are one run, in order):\n"
+         "every block must report once and in order; a failure or a block that did\n"
+         "not report is named by the program's line of its If and its block number",
+         [&options](const std::string& v) { SetOnce(options.Program, v, "--program"); }},
+        {"--campaign", "", "DIR",
+         "check a campaign folder: each capture is paired with its program by its\n"
+         "name (DIR/<kind1>_<op>_<kind2>.bas for <kind1>_<op>_<kind2>.log) or else\n"
+         "by its results; one line per program of DIR/manifest.tsv and a total",
+         [&options](const std::string& v) { SetOnce(options.Campaign, v, "--campaign", "folder"); }},
+        {"--format", "", "F",
+         "text (the default), tap, junit or json: the report for CI, on standard\n"
+         "output in place of the text, or in --report FILE",
+         [&options](const std::string& v) {
              const std::optional<TReportFormat> format = ParseReportFormat(v);
              if (!format) {
                  throw TUserError("check: unknown format '" + ShownValue(v) + "' (text, tap, junit or json)");
              }
              options.Format = *format;
          }},
+        {"--report", "", "FILE", "write the --format report to FILE; the text still goes to standard output",
+         [&options](const std::string& v) { SetOnce(options.Report, v, "--report"); }},
+        {"--rerun", "", "OUT.bas",
+         "with --program: write a program of only the blocks that failed or did\n"
+         "not report (same header and subroutines), to run again",
+         [&options](const std::string& v) { SetOnce(options.Rerun, v, "--rerun"); }},
+        {"--help", "-h", "", "show this text", [&parsed](const std::string&) { parsed.Help = true; }},
     };
+}
+
+// Where the help of check's options begins.
+constexpr size_t CheckHelpColumn = 21;
+
+} // namespace
+
+TCheckArguments ParseCheckArguments(const std::vector<std::string>& args) {
+    TCheckArguments parsed;
+    TCheckOptions& options = parsed.Options;
     ParseArguments(
-        args, rows,
+        args, CheckOptionRows(parsed),
         [&](const std::string& operand) {
             if (operand.empty()) {
                 throw TUserError("check: a capture needs a file name, not an empty one");
@@ -83,30 +103,28 @@ TCheckArguments ParseCheckArguments(const std::vector<std::string>& args) {
     return parsed;
 }
 
+std::vector<TOptionRow> CheckOptions() {
+    return RowsWithTarget(CheckOptionRows);
+}
+
 std::string CheckUsageText() {
-    return "Usage: comparison-gen check LOG... [--program FILE] [--format F] [--report FILE]\n"
-           "                        [--rerun OUT.bas]\n"
-           "       comparison-gen check --campaign DIR LOG... [--format F] [--report FILE]\n"
-           "\n"
-           "Reads serial captures of a device running generated programs as they arrive (\"-\" is standard\n"
-           "input; a serial port such as /dev/ttyUSB0 works live). A result is the relation followed by\n"
-           "\" Yes\" or \" No ********\" at the end of a line, whatever stands before it (a timestamp, a\n"
-           "port name); other lines are skipped and counted. Every failure is printed as it arrives, then\n"
-           "the summary: at the end of the input, when every block of a live device's program has reported,\n"
-           "or on Ctrl-C. On a terminal a progress line shows the blocks reported.\n"
-           "\n"
-           "  --program FILE     the generated program that ran (several captures are one run, in order):\n"
-           "                     every block must report once and in order; a failure or a block that did\n"
-           "                     not report is named by the program's line of its If and its block number\n"
-           "  --campaign DIR     check a campaign folder: each capture is paired with its program by its\n"
-           "                     name (DIR/<kind1>_<op>_<kind2>.bas for <kind1>_<op>_<kind2>.log) or else\n"
-           "                     by its results; one line per program of DIR/manifest.tsv and a total\n"
-           "  --format F         text (the default), tap, junit or json: the report for CI, on standard\n"
-           "                     output in place of the text, or in --report FILE\n"
-           "  --report FILE      write the --format report to FILE; the text still goes to standard output\n"
-           "  --rerun OUT.bas    with --program: write a program of only the blocks that failed or did\n"
-           "                     not report (same header and subroutines), to run again\n"
-           "  -h, --help         show this text\n"
+    return std::string(
+               "Usage: comparison-gen check LOG... [--program FILE] [--format F] [--report FILE]\n"
+               "                        [--rerun OUT.bas]\n"
+               "       comparison-gen check --campaign DIR LOG... [--format F] [--report FILE]\n"
+               "\n"
+               "Reads serial captures of a device running generated programs as they arrive (\"-\" is "
+               "standard\n"
+               "input; a serial port such as /dev/ttyUSB0 works live). A result is the relation followed by\n"
+               "\" Yes\" or \" No ********\" at the end of a line, whatever stands before it (a timestamp, "
+               "a\n"
+               "port name); other lines are skipped and counted. Every failure is printed as it arrives, "
+               "then\n"
+               "the summary: at the end of the input, when every block of a live device's program has "
+               "reported,\n"
+               "or on Ctrl-C. On a terminal a progress line shows the blocks reported.\n"
+               "\n") +
+           OptionsHelp(CheckOptions(), CheckHelpColumn) +
            "\n"
            "Exit status: 0 every comparison passed (and every block reported); 1 a failure, a block or a\n"
            "program without a report, or a capture that could not be paired; 2 no result line at all, or a\n"
@@ -116,10 +134,7 @@ std::string CheckUsageText() {
 int RunCheckCommand(const std::vector<std::string>& args) {
     const TCheckArguments parsed = ParseCheckArguments(args);
     if (parsed.Help) {
-        TOutputFile out("-");
-        out.Write(CheckUsageText());
-        out.Commit();
-        return 0;
+        return PrintHelp(CheckUsageText());
     }
     return RunCheck(parsed.Options);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "check_session.h"
+#include "cli_options.h"
 
 // `comparison-gen check LOG... [--program FILE] [--format F] [--report FILE] [--rerun OUT.bas]` and
 // `comparison-gen check --campaign DIR LOG...`: reads the captures as a stream ("-" is standard input),
@@ -13,8 +14,11 @@
 // Usage errors, unreadable files and captures without a result line are raised as TUserError.
 int RunCheckCommand(const std::vector<std::string>& args);
 
-// The text of `check --help`.
+// The text of `check --help`, its options listed from CheckOptions.
 std::string CheckUsageText();
+
+// The options of check, as ParseCheckArguments reads them.
+std::vector<TOptionRow> CheckOptions();
 
 // The options of check, read and checked against each other: "--help" alone, or a check to run. Raises
 // TUserError with a one-line usage error (an unknown option, an empty file name, options that exclude each

@@ -5,6 +5,7 @@
 
 #include "errors.h"
 #include "integer_conversion.h"
+#include "output_file.h"
 #include "run_plan_options.h"
 #include "settings_keys.h"
 #include "vocabulary.h"
@@ -75,7 +76,7 @@ void ParseArguments(const std::vector<std::string>& args, std::span<const TOptio
         if (option == nullptr) {
             throw TUserError(prefix + "unknown option '" + ShownValue(name) + "' (see --help)");
         }
-        if (!option->TakesValue) {
+        if (!option->TakesValue()) {
             if (equals != std::string::npos) {
                 throw TUserError(prefix + "option " + name + " takes no value");
             }
@@ -90,8 +91,18 @@ void ParseArguments(const std::vector<std::string>& args, std::span<const TOptio
     }
 }
 
-TCliOptions ParseCliOptions(const std::vector<std::string>& args) {
-    TCliOptions options;
+namespace {
+
+// The program's command line as its rows read it: the options, and the plan's words as given.
+struct TCliParse {
+    TCliOptions Options;
+    std::optional<std::string> Values;
+    std::optional<std::string> Pairs;
+    std::optional<std::string> MaxBlocks;
+};
+
+std::vector<TOptionRow> ProgramOptionRows(TCliParse& parse) {
+    TCliOptions& options = parse.Options;
     const auto flag = [](bool& field) { return [&field](const std::string&) { field = true; }; };
     // A file or folder name: an empty one is an error, never the option's absence.
     const auto name = [](std::string& field, std::string_view option, std::string_view what) {
@@ -115,33 +126,106 @@ TCliOptions ParseCliOptions(const std::vector<std::string>& args) {
             }
         };
     };
-    std::optional<std::string> values;
-    std::optional<std::string> pairs;
-    std::optional<std::string> maxBlocks;
-    const TOptionRow table[] = {
-        {"--help", "-h", false, flag(options.Help)},
-        {"--version", "-V", false, flag(options.Version)},
-        {"--quiet", "-q", false, flag(options.Quiet)},
-        {"--strict", "", false, flag(options.Strict)},
-        {"--set", "", true, [&](const std::string& value) { options.Sets.push_back(value); }},
-        {"--output", "-o", true, name(options.OutputPath, "-o", "file")},
-        {"--settings", "", true, name(options.SettingsPath, "--settings", "file")},
-        {"--save-settings", "", true, name(options.SaveSettingsPath, "--save-settings", "file")},
-        {"--matrix", "", true, name(options.MatrixDir, "--matrix", "folder")},
-        {"--kinds", "", true, lowered(options.Kinds)},
-        {"--ops", "", true, lowered(options.Ops)},
-        {"--values", "", true, optional(values)},
-        {"--pairs", "", true, optional(pairs)},
-        {"--max-blocks", "", true, optional(maxBlocks)},
+    return {
+        {"--settings", "", "FILE",
+         "start from the settings in FILE, as the window loads them\n"
+         "(default: the window's designed state)",
+         name(options.SettingsPath, "--settings", "file")},
+        {"--set", "", "KEY=VALUE", "change one setting; repeatable, applied in order",
+         [&options](const std::string& value) { options.Sets.push_back(value); }},
+        {"--output", "-o", "FILE",
+         "write the program to FILE (replaced only when the run succeeds)\n"
+         "instead of standard output; \"-\" is standard output",
+         name(options.OutputPath, "-o", "file")},
+        {"--save-settings", "", "FILE",
+         "write the final settings to FILE (\"-\": standard output, with the\n"
+         "program sent to -o FILE)",
+         name(options.SaveSettingsPath, "--save-settings", "file")},
+        {"--values", "", "ranges|boundaries",
+         "ranges (default): each operand's start, end and step; boundaries:\n"
+         "the boundary values of each operand's kind instead (0, 1, -1, the\n"
+         "kind's limits, 2^k - 1, 2^k, 2^k + 1 ...), every one against every one",
+         optional(parse.Values)},
+        {"--pairs", "", "lockstep|every",
+         "lockstep (default): the window's run, both operands stepping together;\n"
+         "every: every value of operand 1 against every value of operand 2",
+         optional(parse.Pairs)},
+        {"--max-blocks", "", "N",
+         "write a run of more than N comparisons as parts of at most N, each a\n"
+         "complete program: -o NAME.bas gives NAME-1.bas, NAME-2.bas ...",
+         optional(parse.MaxBlocks)},
+        {"--strict", "", "",
+         "end with status 1 when the program has a warning (values its kinds\n"
+         "cannot hold, an operator that is none of the six), once it is written;\n"
+         "for a campaign, when any program has one",
+         flag(options.Strict)},
+        {"--quiet", "-q", "", "print nothing but errors (and, with --strict, warnings)", flag(options.Quiet)},
+        {"--help", "-h", "", "show this text", flag(options.Help)},
+        {"--version", "-V", "", "show the version", flag(options.Version)},
+        {"--matrix", "", "DIR", "run the campaign into DIR", name(options.MatrixDir, "--matrix", "folder"),
+         "An option's value may also follow an equals sign (--output=FILE); \"--\" ends the options.\n"
+         "\n"
+         "A campaign (--matrix DIR) writes one program for every ordered pair of kinds and every operator,\n"
+         "each with the settings above and its own kinds and operator, to DIR/<kind1>_<op>_<kind2>.bas\n"
+         "(op: eq ne lt gt le ge), and lists them in DIR/manifest.tsv. DIR is a folder, made if missing.\n"
+         "A refused program writes no file. The files that an earlier campaign's manifest lists and this\n"
+         "one does not write are removed, so that DIR agrees with the new manifest; nothing else in DIR is\n"
+         "touched.\n"},
+        {"--kinds", "", "LIST", "comma-separated kinds, in order, in any case (default: all eight)",
+         lowered(options.Kinds)},
+        {"--ops", "", "LIST",
+         "comma-separated operators, as text or by name, in order, in any case\n"
+         "(default: all six)",
+         lowered(options.Ops)},
     };
+}
+
+// Where the help of the program's options begins.
+constexpr size_t ProgramHelpColumn = 24;
+
+} // namespace
+
+std::string OptionsHelp(std::span<const TOptionRow> rows, size_t column) {
+    std::string text;
+    for (const TOptionRow& row : rows) {
+        text += row.Section;
+        std::string names = "  ";
+        if (!row.ShortName.empty()) {
+            names.append(row.ShortName).append(", ");
+        }
+        names.append(row.LongName);
+        if (row.TakesValue()) {
+            names.append(" ").append(row.Value);
+        }
+        // Two blanks at least between the names and the help.
+        text += names.size() + 2 <= column ? names + std::string(column - names.size(), ' ')
+                                           : names + "\n" + std::string(column, ' ');
+        for (const char c : row.Help) {
+            text += c;
+            if (c == '\n') {
+                text += std::string(column, ' ');
+            }
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+std::vector<TOptionRow> ProgramOptions() {
+    return RowsWithTarget(ProgramOptionRows);
+}
+
+TCliOptions ParseCliOptions(const std::vector<std::string>& args) {
+    TCliParse parse;
+    TCliOptions& options = parse.Options;
     ParseArguments(
-        args, table,
+        args, ProgramOptionRows(parse),
         [](const std::string& operand) {
             throw TUserError("unexpected argument '" + ShownValue(operand) + "' (see --help)");
         },
         "");
     CheckMatrixOptions(options);
-    options.Run = ParseRunOptions(values, pairs, maxBlocks);
+    options.Run = ParseRunOptions(parse.Values, parse.Pairs, parse.MaxBlocks);
     if (options.Run.MaxBlocks > 0 && options.MatrixDir.empty() && options.OutputIsStandardOutput() &&
         !options.Help && !options.Version) {
         throw TUserError("--max-blocks needs -o FILE: a run split into parts is written as NAME-1.bas, "
@@ -190,41 +274,8 @@ std::string UsageText() {
         "window puts it on the clipboard (CR LF after every line). The run's messages go to standard error\n"
         "as they happen. When standard error is a terminal, a run that takes more than a second shows its\n"
         "progress there.\n"
-        "\n"
-        "  --settings FILE       start from the settings in FILE, as the window loads them\n"
-        "                        (default: the window's designed state)\n"
-        "  --set KEY=VALUE       change one setting; repeatable, applied in order\n"
-        "  -o, --output FILE     write the program to FILE (replaced only when the run succeeds)\n"
-        "                        instead of standard output; \"-\" is standard output\n"
-        "  --save-settings FILE  write the final settings to FILE (\"-\": standard output, with the\n"
-        "                        program sent to -o FILE)\n"
-        "  --values ranges|boundaries\n"
-        "                        ranges (default): each operand's start, end and step; boundaries:\n"
-        "                        the boundary values of each operand's kind instead (0, 1, -1, the\n"
-        "                        kind's limits, 2^k - 1, 2^k, 2^k + 1 ...), every one against every one\n"
-        "  --pairs lockstep|every\n"
-        "                        lockstep (default): the window's run, both operands stepping together;\n"
-        "                        every: every value of operand 1 against every value of operand 2\n"
-        "  --max-blocks N        write a run of more than N comparisons as parts of at most N, each a\n"
-        "                        complete program: -o NAME.bas gives NAME-1.bas, NAME-2.bas ...\n"
-        "  --strict              end with status 1 when the program has a warning (values its kinds\n"
-        "                        cannot hold, an operator that is none of the six), once it is written;\n"
-        "                        for a campaign, when any program has one\n"
-        "  -q, --quiet           print nothing but errors (and, with --strict, warnings)\n"
-        "  -h, --help            show this text\n"
-        "  -V, --version         show the version\n"
-        "An option's value may also follow an equals sign (--output=FILE); \"--\" ends the options.\n"
-        "\n"
-        "A campaign (--matrix DIR) writes one program for every ordered pair of kinds and every operator,\n"
-        "each with the settings above and its own kinds and operator, to DIR/<kind1>_<op>_<kind2>.bas\n"
-        "(op: eq ne lt gt le ge), and lists them in DIR/manifest.tsv. DIR is a folder, made if missing.\n"
-        "A refused program writes no file. The files that an earlier campaign's manifest lists and this\n"
-        "one does not write are removed, so that DIR agrees with the new manifest; nothing else in DIR is\n"
-        "touched.\n"
-        "  --matrix DIR          run the campaign into DIR\n"
-        "  --kinds LIST          comma-separated kinds, in order, in any case (default: all eight)\n"
-        "  --ops LIST            comma-separated operators, as text or by name, in order, in any case\n"
-        "                        (default: all six)\n"
+        "\n" +
+        OptionsHelp(ProgramOptions(), ProgramHelpColumn) +
         "\n"
         "check reads serial captures of a device running generated programs (a result line is the\n"
         "relation followed by \" Yes\" or \" No ********\"; other lines are skipped and counted), prints\n"
@@ -268,6 +319,13 @@ std::string UsageText() {
             "error. When the reader of standard output goes away (| head), the program ends quietly, as\n"
             "if killed by SIGPIPE (status 141).\n";
     return text;
+}
+
+int PrintHelp(const std::string& text) {
+    TOutputFile out("-");
+    out.Write(text);
+    out.Commit();
+    return 0;
 }
 
 std::string VersionText() {

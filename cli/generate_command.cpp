@@ -11,7 +11,6 @@
 #include "parts_host.h"
 #include "platform_files.h"
 #include "progress.h"
-#include "run_plan_options.h"
 #include "settings_file_options.h"
 #include "stream_host.h"
 #include "vocabulary.h"

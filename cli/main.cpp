@@ -5,27 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "check_command.h"
-#include "cli_options.h"
+#include "commands.h"
 #include "errors.h"
-#include "generate_command.h"
-#include "matrix_command.h"
 #include "output_file.h"
 #include "platform_interrupt.h"
 #include "platform_places.h"
-#include "run_command.h"
-
-namespace {
-
-// Help and version text go out as the program does, so a closed pipe ends them the same way.
-int PrintToStandardOutput(const std::string& text) {
-    TOutputFile out("-");
-    out.Write(text);
-    out.Commit();
-    return 0;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     // The program's bytes go out exactly as written; a closed pipe is seen as a write error, so that the
@@ -36,26 +20,7 @@ int main(int argc, char** argv) {
 
     const std::vector<std::string> args = CommandLineArguments(argc, argv);
     try {
-        if (!args.empty() && args.front() == "check") {
-            return RunCheckCommand({args.begin() + 1, args.end()});
-        }
-        if (!args.empty() && args.front() == "run") {
-            return RunRunCommand({args.begin() + 1, args.end()});
-        }
-        if (!args.empty() && args.front() == "expect") {
-            return RunExpectCommand({args.begin() + 1, args.end()});
-        }
-        const TCliOptions options = ParseCliOptions(args);
-        if (options.Help) {
-            return PrintToStandardOutput(UsageText());
-        }
-        if (options.Version) {
-            return PrintToStandardOutput(VersionText());
-        }
-        if (!options.MatrixDir.empty()) {
-            return RunMatrixCommand(options);
-        }
-        return RunGenerateCommand(options);
+        return RunCommandLine(args);
     } catch (const TClosedPipe&) {
         EndForClosedPipe();
     } catch (const std::exception& error) {

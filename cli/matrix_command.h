@@ -2,9 +2,8 @@
 
 #include "cli_options.h"
 
-// A campaign (`comparison-gen --matrix DIR`): one program for every ordered pair of the chosen kinds and
-// every chosen operator, each run with the options' settings and its own kinds and operator, written
-// atomically to DIR/<kind1>_<op>_<kind2>.bas, then DIR/manifest.tsv listing every combination and what became
-// of it. Returns 0 when every program was written, 1 when any was refused. An error stops the campaign and is
-// raised as TUserError naming the combination; the programs written before it stay, no manifest is left.
+// A campaign (`comparison-gen --matrix DIR`): reads --kinds and --ops, hands the campaign to WriteCampaign
+// (runs/campaign.h), which writes it into DIR, and prints what became of it on standard error: each refused
+// program, the programs with warnings, and the count. Returns 0 when every program was written, 1 when any
+// was refused (or, with --strict, has a warning). Errors are raised as TUserError.
 int RunMatrixCommand(const TCliOptions& options);

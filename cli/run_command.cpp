@@ -3,13 +3,11 @@
 #include <charconv>
 #include <optional>
 
-#include "check_files.h"
+#include "campaign.h"
 #include "cli_options.h"
 #include "errors.h"
 #include "output_file.h"
-#include "output_rules.h"
 #include "platform_places.h"
-#include "run_program.h"
 #include "runner.h"
 
 namespace {
@@ -74,41 +72,95 @@ TShard ParseShard(const std::string& text) {
     return shard;
 }
 
+// The command line of run as its rows read it: the arguments, and the values still to be checked as given.
+struct TRunParse {
+    TRunArguments Parsed;
+    std::optional<std::string> Gpsim;
+    std::optional<std::string> Device;
+    std::optional<std::string> Clock;
+    std::optional<std::string> Baud;
+    std::optional<std::string> Timeout;
+    std::optional<std::string> Format;
+    std::optional<std::string> Jobs;
+    std::optional<std::string> Shard;
+};
+
+std::vector<TOptionRow> RunOptionRows(TRunParse& parse) {
+    TRunnerOptions& options = parse.Parsed.Options;
+    const auto once = [](std::optional<std::string>& target, std::string_view option) {
+        return [&target, option](const std::string& value) { SetOnce(target, value, option); };
+    };
+    return {
+        {"--campaign", "", "DIR", "the programs of DIR/manifest.tsv (in place of PROGRAM.bas...)",
+         once(parse.Parsed.Campaign, "--campaign")},
+        {"--compile", "", "COMMAND",
+         "the compiler's command line, run through the system's shell in the\n"
+         "program's folder: {program} is the program, {hex} where the compiled\n"
+         "program must be (beside it, NAME.hex), {device} the device; each is\n"
+         "quoted for the shell. Its output is kept in NAME.compile.log when it\n"
+         "fails. Without --compile, the NAME.hex beside each program is run.",
+         once(options.Compile, "--compile")},
+        {"--simulate", "", "", "run each program in the simulator (gpsim), several at once",
+         [&options](const std::string&) { options.Simulate = true; }},
+        {"--gpsim", "", "PATH", "the simulator's program (default: gpsim, found on PATH)",
+         once(parse.Gpsim, "--gpsim")},
+        {"--upload", "", "COMMAND",
+         "the device programmer's command line ({hex}, {device}, {program}); the\n"
+         "port is opened and set up first, then read once it has programmed",
+         once(options.Upload, "--upload")},
+        {"--port", "", "PORT",
+         "the device's serial port (/dev/ttyUSB0, COM3), set up raw at 8 data bits,\n"
+         "no parity, 1 stop bit; one program at a time",
+         once(options.Port, "--port")},
+        {"--device", "", "NAME", "the device, in place of the program's \"Device = ...\"",
+         once(parse.Device, "--device")},
+        {"--clock", "", "HZ", "the clock, in place of its \"Declare Xtal = ...\" (MHz)",
+         once(parse.Clock, "--clock")},
+        {"--baud", "", "N", "the serial rate, in place of its \"Declare Hserial_Baud = ...\"",
+         once(parse.Baud, "--baud")},
+        {"--timeout", "", "S",
+         "how long a program may take to report every block (default: twice its\n"
+         "output's time at the baud rate, plus 2 s; device time on the simulator,\n"
+         "wall time on a device)",
+         once(parse.Timeout, "--timeout")},
+        {"--format", "", "F",
+         "text (the default), tap, junit or json: the report for CI, on standard\n"
+         "output in place of the text, or in --report FILE",
+         once(parse.Format, "--format")},
+        {"--report", "", "FILE", "write the --format report to FILE; the text still goes to standard output",
+         once(options.Report, "--report")},
+        {"--rerun-dir", "", "DIR",
+         "write each failing program's blocks that failed or did not report to\n"
+         "DIR/NAME.bas, to run again",
+         once(options.RerunFolder, "--rerun-dir")},
+        {"--jobs", "", "N", "programs run at once on the simulator (default: the processors here)",
+         once(parse.Jobs, "--jobs")},
+        {"--shard", "", "K/N", "run only the K-th of N equal slices of the programs (a CI job matrix)",
+         once(parse.Shard, "--shard")},
+        {"--help", "-h", "", "show this text", [&parse](const std::string&) { parse.Parsed.Help = true; }},
+    };
+}
+
+// Where the help of run's options begins.
+constexpr size_t RunHelpColumn = 22;
+
 } // namespace
 
+std::vector<TOptionRow> RunOptions() {
+    return RowsWithTarget(RunOptionRows);
+}
+
 std::string RunUsageText() {
-    return "Usage: comparison-gen run PROGRAM.bas... [--compile COMMAND] --simulate [options]\n"
-           "       comparison-gen run --campaign DIR [--compile COMMAND] --upload COMMAND --port PORT\n"
-           "\n"
-           "Runs generated programs unattended: compiles each one, runs it on the simulator or on a device,\n"
-           "checks what the device sends as it arrives, and reports: one line per program, then a total.\n"
-           "\n"
-           "  --campaign DIR      the programs of DIR/manifest.tsv (in place of PROGRAM.bas...)\n"
-           "  --compile COMMAND   the compiler's command line, run through the system's shell in the\n"
-           "                      program's folder: {program} is the program, {hex} where the compiled\n"
-           "                      program must be (beside it, NAME.hex), {device} the device; each is\n"
-           "                      quoted for the shell. Its output is kept in NAME.compile.log when it\n"
-           "                      fails. Without --compile, the NAME.hex beside each program is run.\n"
-           "  --simulate          run each program in the simulator (gpsim), several at once\n"
-           "  --gpsim PATH        the simulator's program (default: gpsim, found on PATH)\n"
-           "  --upload COMMAND    the device programmer's command line ({hex}, {device}, {program}); the\n"
-           "                      port is opened and set up first, then read once it has programmed\n"
-           "  --port PORT         the device's serial port (/dev/ttyUSB0, COM3), set up raw at 8 data bits,\n"
-           "                      no parity, 1 stop bit; one program at a time\n"
-           "  --device NAME       the device, in place of the program's \"Device = ...\"\n"
-           "  --clock HZ          the clock, in place of its \"Declare Xtal = ...\" (MHz)\n"
-           "  --baud N            the serial rate, in place of its \"Declare Hserial_Baud = ...\"\n"
-           "  --timeout S         how long a program may take to report every block (default: twice its\n"
-           "                      output's time at the baud rate, plus 2 s; device time on the simulator,\n"
-           "                      wall time on a device)\n"
-           "  --format F          text (the default), tap, junit or json: the report for CI, on standard\n"
-           "                      output in place of the text, or in --report FILE\n"
-           "  --report FILE       write the --format report to FILE; the text still goes to standard output\n"
-           "  --rerun-dir DIR     write each failing program's blocks that failed or did not report to\n"
-           "                      DIR/NAME.bas, to run again\n"
-           "  --jobs N            programs run at once on the simulator (default: the processors here)\n"
-           "  --shard K/N         run only the K-th of N equal slices of the programs (a CI job matrix)\n"
-           "  -h, --help          show this text\n"
+    return std::string(
+               "Usage: comparison-gen run PROGRAM.bas... [--compile COMMAND] --simulate [options]\n"
+               "       comparison-gen run --campaign DIR [--compile COMMAND] --upload COMMAND --port PORT\n"
+               "\n"
+               "Runs generated programs unattended: compiles each one, runs it on the simulator or on a "
+               "device,\n"
+               "checks what the device sends as it arrives, and reports: one line per program, then a "
+               "total.\n"
+               "\n") +
+           OptionsHelp(RunOptions(), RunHelpColumn) +
            "\n"
            "A program ends when every block has reported, when its time runs out (the blocks that did not\n"
            "report are named), or when the port hangs up. On a terminal a progress line shows the programs\n"
@@ -120,41 +172,11 @@ std::string RunUsageText() {
 }
 
 TRunArguments ParseRunArguments(const std::vector<std::string>& args) {
-    TRunArguments parsed;
+    TRunParse parse;
+    TRunArguments& parsed = parse.Parsed;
     TRunnerOptions& options = parsed.Options;
-    std::optional<std::string>& campaign = parsed.Campaign;
-    std::optional<std::string> gpsim;
-    std::optional<std::string> device;
-    std::optional<std::string> clock;
-    std::optional<std::string> baud;
-    std::optional<std::string> timeout;
-    std::optional<std::string> format;
-    std::optional<std::string> jobs;
-    std::optional<std::string> shard;
-    bool help = false;
-    const auto once = [](std::optional<std::string>& target, std::string_view option) {
-        return [&target, option](const std::string& value) { SetOnce(target, value, option); };
-    };
-    const TOptionRow rows[] = {
-        {"--help", "-h", false, [&](const std::string&) { help = true; }},
-        {"--campaign", "", true, once(campaign, "--campaign")},
-        {"--compile", "", true, once(options.Compile, "--compile")},
-        {"--simulate", "", false, [&](const std::string&) { options.Simulate = true; }},
-        {"--gpsim", "", true, once(gpsim, "--gpsim")},
-        {"--upload", "", true, once(options.Upload, "--upload")},
-        {"--port", "", true, once(options.Port, "--port")},
-        {"--device", "", true, once(device, "--device")},
-        {"--clock", "", true, once(clock, "--clock")},
-        {"--baud", "", true, once(baud, "--baud")},
-        {"--timeout", "", true, once(timeout, "--timeout")},
-        {"--format", "", true, once(format, "--format")},
-        {"--report", "", true, once(options.Report, "--report")},
-        {"--rerun-dir", "", true, once(options.RerunFolder, "--rerun-dir")},
-        {"--jobs", "", true, once(jobs, "--jobs")},
-        {"--shard", "", true, once(shard, "--shard")},
-    };
     ParseArguments(
-        args, rows,
+        args, RunOptionRows(parse),
         [&](const std::string& operand) {
             if (operand.empty()) {
                 throw TUserError("run: a program needs a file name, not an empty one");
@@ -164,11 +186,11 @@ TRunArguments ParseRunArguments(const std::vector<std::string>& args) {
             }
         },
         "run");
-    if (help) {
-        parsed.Help = true;
+    if (parsed.Help) {
         return parsed;
     }
 
+    const std::optional<std::string>& campaign = parsed.Campaign;
     if (campaign && !options.Programs.empty()) {
         throw TUserError("run: --campaign DIR names the programs; give no PROGRAM.bas with it");
     }
@@ -185,26 +207,26 @@ TRunArguments ParseRunArguments(const std::vector<std::string>& args) {
     if (options.Port && !options.Upload) {
         throw TUserError("run: --port goes with --upload COMMAND");
     }
-    if (gpsim && !options.Simulate) {
+    if (parse.Gpsim && !options.Simulate) {
         throw TUserError("run: --gpsim goes with --simulate");
     }
-    if (gpsim) {
-        options.Simulator = *gpsim;
+    if (parse.Gpsim) {
+        options.Simulator = *parse.Gpsim;
     }
-    options.Device = device;
-    if (clock) {
-        options.ClockHz = WholeNumber(*clock, "--clock", 1, "a clock in Hz above 0");
+    options.Device = parse.Device;
+    if (parse.Clock) {
+        options.ClockHz = WholeNumber(*parse.Clock, "--clock", 1, "a clock in Hz above 0");
     }
-    if (baud) {
-        options.Baud = WholeNumber(*baud, "--baud", 1, "a rate in baud above 0");
+    if (parse.Baud) {
+        options.Baud = WholeNumber(*parse.Baud, "--baud", 1, "a rate in baud above 0");
     }
-    if (timeout) {
-        options.TimeoutSeconds = PositiveSeconds(*timeout);
+    if (parse.Timeout) {
+        options.TimeoutSeconds = PositiveSeconds(*parse.Timeout);
     }
-    if (format) {
-        const std::optional<TReportFormat> parsed = ParseReportFormat(*format);
+    if (parse.Format) {
+        const std::optional<TReportFormat> parsed = ParseReportFormat(*parse.Format);
         if (!parsed) {
-            throw TUserError("run: unknown format '" + EscapeControlCharacters(*format) +
+            throw TUserError("run: unknown format '" + EscapeControlCharacters(*parse.Format) +
                              "' (text, tap, junit or json)");
         }
         options.Format = *parsed;
@@ -213,15 +235,15 @@ TRunArguments ParseRunArguments(const std::vector<std::string>& args) {
         options.Report.reset(); // the report on standard output, in place of the text
     }
     options.Jobs = options.Simulate ? ProcessorCount() : 1;
-    if (jobs) {
-        options.Jobs = WholeNumber(*jobs, "--jobs", 1, "a number of programs above 0");
+    if (parse.Jobs) {
+        options.Jobs = WholeNumber(*parse.Jobs, "--jobs", 1, "a number of programs above 0");
         if (options.Upload && options.Jobs > 1) {
             throw TUserError("run: a device takes one program at a time; --jobs goes with --simulate");
         }
     }
-    if (shard) {
-        const TShard slice = ParseShard(*shard);
-        parsed.Shard = *shard;
+    if (parse.Shard) {
+        const TShard slice = ParseShard(*parse.Shard);
+        parsed.Shard = *parse.Shard;
         parsed.ShardIndex = slice.Index;
         parsed.ShardCount = slice.Count;
     }
@@ -231,10 +253,7 @@ TRunArguments ParseRunArguments(const std::vector<std::string>& args) {
 int RunRunCommand(const std::vector<std::string>& args) {
     TRunArguments parsed = ParseRunArguments(args);
     if (parsed.Help) {
-        TOutputFile out("-");
-        out.Write(RunUsageText());
-        out.Commit();
-        return 0;
+        return PrintHelp(RunUsageText());
     }
     TRunnerOptions& options = parsed.Options;
     if (parsed.Campaign) {
@@ -252,68 +271,4 @@ int RunRunCommand(const std::vector<std::string>& args) {
         }
     }
     return RunPrograms(options);
-}
-
-std::string ExpectUsageText() {
-    return "Usage: comparison-gen expect PROGRAM.bas [-o FILE]\n"
-           "\n"
-           "Writes what a device running the generated program sends over its serial port when the compiler\n"
-           "is correct: for every block the relation of its branch that calls _Yes, then \" Yes\" and a\n"
-           "carriage return. Check it with comparison-gen check, or compare it with a real capture.\n"
-           "\n"
-           "  -o, --output FILE   write it to FILE (replaced only when whole) instead of standard output\n"
-           "  -h, --help          show this text\n";
-}
-
-int RunExpectCommand(const std::vector<std::string>& args) {
-    std::optional<std::string> output;
-    std::vector<std::string> programs;
-    bool help = false;
-    const TOptionRow rows[] = {
-        {"--help", "-h", false, [&](const std::string&) { help = true; }},
-        {"--output", "-o", true,
-         [&](const std::string& value) {
-             if (output) {
-                 throw TUserError("expect: -o can be given once");
-             }
-             if (value.empty()) {
-                 throw TUserError("expect: -o needs a file name, not an empty one");
-             }
-             output = value;
-         }},
-    };
-    ParseArguments(
-        args, rows, [&](const std::string& operand) { programs.push_back(operand); }, "expect");
-    if (help) {
-        TOutputFile out("-");
-        out.Write(ExpectUsageText());
-        out.Commit();
-        return 0;
-    }
-    if (programs.size() != 1) {
-        throw TUserError("expect takes one program (see expect --help)");
-    }
-    if (programs.front().empty()) {
-        throw TUserError("expect: the program needs a file name, not an empty one");
-    }
-    if (output) {
-        // What a device sends written over the program it comes from would lose the program.
-        TFileRoles roles;
-        roles.Input("the program", programs.front());
-        roles.Output("-o", *output);
-        roles.Check();
-    }
-    const TCheckProgram program = LoadCheckProgram(programs.front());
-    TOutputFile out(output.value_or("-"));
-    std::string text;
-    for (const auto& block : program.Blocks()) {
-        text += ExpectedLine(block);
-        if (text.size() >= 65536) {
-            out.Write(text);
-            text.clear();
-        }
-    }
-    out.Write(text);
-    out.Commit();
-    return 0;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli_options.h"
 #include "runner.h"
 
 // The options of `run` as the command line gives them, checked, before any file is read: the programs named
@@ -25,12 +26,8 @@ TRunArguments ParseRunArguments(const std::vector<std::string>& args);
 // hands them to RunPrograms (runs/runner.h). Returns the exit status; usage errors are raised as TUserError.
 int RunRunCommand(const std::vector<std::string>& args);
 
-// The text of `run --help`.
+// The text of `run --help`, its options listed from RunOptions.
 std::string RunUsageText();
 
-// `comparison-gen expect PROGRAM.bas [-o FILE]`: writes the capture that a device running the program sends
-// when the compiler is correct (runs/run_program.h). Returns 0; errors are raised as TUserError.
-int RunExpectCommand(const std::vector<std::string>& args);
-
-// The text of `expect --help`.
-std::string ExpectUsageText();
+// The options of run, as ParseRunArguments reads them.
+std::vector<TOptionRow> RunOptions();

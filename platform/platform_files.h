@@ -1,7 +1,8 @@
 #pragma once
 
-// Files, the one place where settings/ and cli/ reach the file system. A POSIX and a Win32 implementation
-// are chosen when the project is built; everything above this layer sees the same behaviour on both.
+// Files: the one way that settings/, runs/ and cli/ reach the file system (the window's layers reach it only
+// through settings/). A POSIX and a Win32 implementation are chosen when the project is built; everything
+// above this layer sees the same behaviour on both.
 //
 // Paths are UTF-8 text on every platform. On Windows they reach the system through its wide-character calls,
 // so any file name works whatever the ANSI code page, and "/" and "\" both separate folders.

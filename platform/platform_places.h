@@ -26,6 +26,19 @@ std::string JoinPath(const std::string& folder, std::string_view name);
 // The folder part of a path: "." when it has none. On Windows both "/" and "\" separate folders.
 std::string FolderOf(const std::string& path);
 
+// The parts of a file's name. Here "/" and "\" both end a folder on every system, as in the names that a
+// program, a capture or a manifest row is given on either system (unlike FolderOf on POSIX systems, where
+// "\" can be part of a name). A name's extension runs from its last "." to its end, unless that dot is the
+// name's first character (".profile" has none).
+// - FileNameOf: without its folder ("dir/a_lt_b.log" gives "a_lt_b.log").
+// - ExtensionOf: the file name's extension with its dot (".log"), or "" when it has none.
+// - WithoutExtension: the path without that extension ("dir/a_lt_b.log" gives "dir/a_lt_b"; "a.dir/x" stays).
+// - FileStemOf: the file name without its extension ("dir/a_lt_b.log" gives "a_lt_b").
+std::string FileNameOf(std::string_view path);
+std::string ExtensionOf(std::string_view path);
+std::string WithoutExtension(std::string_view path);
+std::string FileStemOf(std::string_view path);
+
 // Whether `path` is absolute: "/..." on POSIX; "C:\...", "C:/..." or "\\server\..." on Windows.
 bool IsAbsolutePath(std::string_view path);
 

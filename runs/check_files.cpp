@@ -1,7 +1,6 @@
 #include "check_files.h"
 
 #include <algorithm>
-#include <optional>
 #include <string_view>
 
 #include "errors.h"
@@ -10,7 +9,6 @@
 #include "platform_errors.h"
 #include "platform_files.h"
 #include "platform_input.h"
-#include "platform_places.h"
 #include "program_text.h"
 
 namespace {
@@ -23,12 +21,6 @@ TReadEnd ReadFailed(const std::string& path, const std::string& reason, std::str
     }
     *failure = reason;
     return TReadEnd::Failed;
-}
-
-// Whether `name`, a file named by a manifest, is one of the campaign folder's own files.
-bool IsFolderFileName(std::string_view name) {
-    return !name.empty() && name != "." && name != ".." &&
-           name.find_first_of("/\\:") == std::string_view::npos;
 }
 
 } // namespace
@@ -131,60 +123,4 @@ size_t WriteRerunProgram(const std::string& programPath, const TCheckRun& run, c
     out.Write(segment); // after the last block: "    Stop"
     out.Commit();
     return count;
-}
-
-std::vector<std::string> CampaignPrograms(const std::string& folder) {
-    const std::string manifestPath = JoinPath(folder, ManifestName);
-    const std::optional<std::string> manifest = ReadRegularFile(manifestPath);
-    if (!manifest) {
-        const std::string reason = ReadFailureReason(manifestPath);
-        throw TUserError("Unable to read " + ShownValue(manifestPath) + ": " +
-                         (reason.empty() ? "Not a regular file" : reason));
-    }
-    return CampaignProgramsFromManifest(*manifest, manifestPath);
-}
-
-std::vector<std::string> CampaignProgramsFromManifest(std::string_view manifest,
-                                                      const std::string& manifestPath) {
-    std::vector<std::string> programs;
-    TLineSplitter lines;
-    const auto visit = [&](std::string_view line, size_t number) {
-        if (number == 1 || line.empty()) {
-            return; // the header
-        }
-        std::vector<std::string_view> fields;
-        for (size_t start = 0;;) {
-            const size_t tab = line.find('\t', start);
-            fields.push_back(line.substr(start, tab == std::string_view::npos ? tab : tab - start));
-            if (tab == std::string_view::npos) {
-                break;
-            }
-            start = tab + 1;
-        }
-        if (std::find(fields.begin(), fields.end(), "refused") != fields.end()) {
-            return;
-        }
-        if (!IsFolderFileName(fields.front())) {
-            throw TUserError(ShownValue(manifestPath) + ":" + std::to_string(number) + ": '" +
-                             ShownValue(fields.front()) + "' is not a file of the campaign folder");
-        }
-        programs.emplace_back(fields.front());
-    };
-    lines.Feed(manifest, visit);
-    lines.Finish(visit);
-    if (programs.empty()) {
-        throw TUserError(ShownValue(manifestPath) + " lists no program");
-    }
-    return programs;
-}
-
-std::string FileName(const std::string& path) {
-    const size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string FileStem(const std::string& path) {
-    std::string name = FileName(path);
-    const size_t dot = name.rfind('.');
-    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }

@@ -8,7 +8,8 @@
 #include "serial_check.h"
 
 // The files a check reads and writes: captures read as they arrive (a file, standard input, a pipe, a
-// terminal or a serial port), generated programs, the manifest of a campaign folder, and the rerun program.
+// terminal or a serial port), generated programs, and the rerun program. (A campaign's manifest is read by
+// campaign.h.)
 // Failures raise TUserError with the system's reason ("Unable to read capture.log: No such file or
 // directory").
 
@@ -44,26 +45,3 @@ TCheckProgram LoadCheckProgram(const std::string& path);
 // own separator) and the lines after the last block. Returns how many blocks it holds; writes nothing when
 // that is none.
 size_t WriteRerunProgram(const std::string& programPath, const TCheckRun& run, const std::string& outPath);
-
-// The name of the manifest that a campaign folder holds.
-inline constexpr std::string_view ManifestName = "manifest.tsv";
-
-// The program files of a campaign folder, as its manifest lists them (refused programs left out), in the
-// manifest's order. Raises TUserError when the manifest cannot be read, lists no program, or names a file
-// that is not one of the folder's own (CampaignProgramsFromManifest).
-std::vector<std::string> CampaignPrograms(const std::string& folder);
-
-// The program files that the bytes of a manifest list: the first field of every row after the header whose
-// fields hold no "refused", in order. A name must be a file of the campaign folder itself: a name that is
-// empty, absolute, holds a folder separator ("/", "\"), a drive (":") or is "." or ".." is refused with
-// TUserError "<manifestName>:<line>: '<name>' is not a file of the campaign folder", as is a manifest that
-// lists no program ("<manifestName> lists no program").
-std::vector<std::string> CampaignProgramsFromManifest(std::string_view manifest,
-                                                      const std::string& manifestName);
-
-// The file name of `path` without its folder ("dir/a_lt_b.log" gives "a_lt_b.log"); "/" and "\" both
-// separate folders, as in the names a program or a capture is given on either system.
-std::string FileName(const std::string& path);
-
-// The file name of `path` without its folder and its last extension ("dir/a_lt_b.log" gives "a_lt_b").
-std::string FileStem(const std::string& path);

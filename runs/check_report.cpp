@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "campaign.h"
 #include "message_text.h"
 
 namespace {
@@ -296,19 +297,13 @@ void WriteJunitReport(const std::vector<const TCheckRun*>& runs, const TReportSi
 }
 
 void WriteJsonReport(const std::vector<const TCheckRun*>& runs, const TReportSink& out) {
-    TCheckCounts all;
-    size_t missing = 0;
+    TRunTally total;
     int exitCode = 0;
     out("{\n  \"runs\": [");
     bool firstRun = true;
     for (const TCheckRun* run : runs) {
         const TCheckCounts& counts = run->Counts();
-        all.Results += counts.Results;
-        all.Failed += counts.Failed;
-        all.Skipped += counts.Skipped;
-        all.Prefixed += counts.Prefixed;
-        all.OutOfPlace += counts.OutOfPlace;
-        missing += run->Missing();
+        total.Add(*run);
         exitCode = std::max(exitCode, run->ExitCode());
 
         std::string head = firstRun ? "\n" : ",\n";
@@ -352,12 +347,13 @@ void WriteJsonReport(const std::vector<const TCheckRun*>& runs, const TReportSin
         });
         out(std::string(firstTest ? "" : "\n      ") + "]\n    }");
     }
+    const TCheckCounts& all = total.Counts();
     out(std::string(firstRun ? "" : "\n  ") + "],\n  \"total\": {\"comparisons\": " +
         std::to_string(all.Results) + ", \"passed\": " + std::to_string(all.Results - all.Failed) +
-        ", \"failed\": " + std::to_string(all.Failed) + ", \"didNotReport\": " + std::to_string(missing) +
-        ", \"outOfPlace\": " + std::to_string(all.OutOfPlace) + ", \"skippedLines\": " +
-        std::to_string(all.Skipped) + ", \"prefixedLines\": " + std::to_string(all.Prefixed) +
-        "},\n  \"exitCode\": " + std::to_string(exitCode) + "\n}\n");
+        ", \"failed\": " + std::to_string(all.Failed) + ", \"didNotReport\": " +
+        std::to_string(total.Missing()) + ", \"outOfPlace\": " + std::to_string(all.OutOfPlace) +
+        ", \"skippedLines\": " + std::to_string(all.Skipped) + ", \"prefixedLines\": " +
+        std::to_string(all.Prefixed) + "},\n  \"exitCode\": " + std::to_string(exitCode) + "\n}\n");
 }
 
 void WriteReport(TReportFormat format, const std::vector<const TCheckRun*>& runs, const TReportSink& out) {

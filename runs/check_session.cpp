@@ -7,6 +7,7 @@
 #include <memory>
 #include <variant>
 
+#include "campaign.h"
 #include "check_files.h"
 #include "errors.h"
 #include "message_text.h"
@@ -230,7 +231,7 @@ int RunCampaign(const TCheckOptions& options) {
     std::map<std::string, size_t> byStem;
     std::vector<std::string> paths;
     for (const auto& file : CampaignPrograms(folder)) {
-        byStem.emplace(FileStem(file), programs.size());
+        byStem.emplace(FileStemOf(file), programs.size());
         programs.push_back({file, JoinPath(folder, file), {}, nullptr});
         paths.push_back(programs.back().Path);
     }
@@ -247,7 +248,7 @@ int RunCampaign(const TCheckOptions& options) {
             ++unreadable;
             continue;
         }
-        const auto named = byStem.find(FileStem(capture));
+        const auto named = byStem.find(FileStemOf(capture));
         if (named != byStem.end() && capture != "-") {
             programs[named->second].Captures.push_back(capture);
             continue;
@@ -268,12 +269,11 @@ int RunCampaign(const TCheckOptions& options) {
                                         [](const auto& program) { return !program.Captures.empty(); });
 
     std::vector<std::unique_ptr<TCheckRun>> runs;
-    std::vector<std::string> lines;
+    std::string lines;
     size_t passed = 0;
     size_t failed = 0;
     size_t withoutCapture = 0;
-    TCheckCounts total;
-    size_t totalMissing = 0;
+    TRunTally tally;
     bool interrupted = false;
     for (auto& program : programs) {
         EnsureLoaded(program);
@@ -282,11 +282,11 @@ int RunCampaign(const TCheckOptions& options) {
             runs.push_back(std::make_unique<TCheckRun>(program.Program.get(), [](const std::string&) {}));
             // Where no capture was paired at all, a line per program would say only that.
             if (anyCapture) {
-                lines.push_back(ShownValue(program.Path) + ": " + CountOf(blocks, "block", "blocks") +
-                                ": no capture\n");
+                lines +=
+                    ShownValue(program.Path) + ": " + CountOf(blocks, "block", "blocks") + ": no capture\n";
             }
             ++withoutCapture;
-            totalMissing += blocks;
+            tally.AddUnreported(blocks);
             continue;
         }
         auto run = std::make_unique<TCheckRun>(program.Program.get(),
@@ -302,49 +302,25 @@ int RunCampaign(const TCheckOptions& options) {
             ++unreadable;
         }
         run->End();
-        const TCheckCounts& counts = run->Counts();
-        std::string line = ShownValue(program.Path) + ": " + CountOf(blocks, "block", "blocks") + ": " +
-                           std::to_string(counts.Results - counts.Failed) + " passed, " +
-                           std::to_string(counts.Failed) + " failed, " + std::to_string(run->Missing()) +
-                           " did not report";
-        if (counts.OutOfPlace > 0) {
-            line += ", " + CountOf(counts.OutOfPlace, "result", "results") + " out of place";
-        }
-        if (counts.Results == 0) {
-            line += " (" + NoResultMessage(CaptureNames(program.Captures)) + ")";
-        }
-        lines.push_back(line + "\n");
+        const bool noResult = run->Counts().Results == 0;
+        lines += ProgramLine(ShownValue(program.Path), *run,
+                             noResult ? NoResultMessage(CaptureNames(program.Captures)) : "") +
+                 "\n";
         (run->ExitCode() == 0 ? passed : failed) += 1;
-        total.Results += counts.Results;
-        total.Failed += counts.Failed;
-        total.Skipped += counts.Skipped;
-        total.Prefixed += counts.Prefixed;
-        total.OutOfPlace += counts.OutOfPlace;
-        totalMissing += run->Missing();
+        tally.Add(*run);
         runs.push_back(std::move(run));
     }
 
-    std::string summary;
-    for (const auto& line : lines) {
-        summary += line;
-    }
-    summary += CountOf(programs.size(), "program", "programs") + ": " + std::to_string(passed) + " passed, " +
-               std::to_string(failed) + " failed, " + std::to_string(withoutCapture) + " without a capture";
+    std::string summary =
+        lines + ProgramsText(programs.size(),
+                             {{passed, "passed"}, {failed, "failed"}, {withoutCapture, "without a capture"}});
     if (unpaired > 0) {
         summary += "; " + CountOf(unpaired, "capture", "captures") + " not checked";
     }
     if (unreadable > 0) {
         summary += "; " + CountOf(unreadable, "capture", "captures") + " could not be read";
     }
-    summary += '\n';
-    summary += CountOf(total.Results, "comparison", "comparisons") + ": " +
-               std::to_string(total.Results - total.Failed) + " passed, " + std::to_string(total.Failed) +
-               " failed; " + CountOf(totalMissing, "block", "blocks") + " did not report, " +
-               CountOf(total.OutOfPlace, "result", "results") + " out of place\n";
-    summary += CountOf(total.Skipped, "other line", "other lines") + " skipped";
-    if (total.Prefixed > 0) {
-        summary += ", " + CountOf(total.Prefixed, "result line", "result lines") + " carried a prefix";
-    }
+    summary += "\n" + tally.ComparisonsLine() + tally.SkippedText();
     printer.Print(summary + "\n");
 
     std::vector<const TCheckRun*> views;

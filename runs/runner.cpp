@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "campaign.h"
 #include "check_files.h"
 #include "command_template.h"
 #include "errors.h"
@@ -55,10 +56,7 @@ struct TProgramRun {
 
 // A file beside the program: its name with the extension replaced by `extension` (".compile.log").
 std::string BesideProgram(const std::string& path, std::string_view extension) {
-    const size_t slash = path.find_last_of("/\\");
-    const size_t dot = path.rfind('.');
-    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
-    return (hasExtension ? path.substr(0, dot) : path) + std::string(extension);
+    return WithoutExtension(path) + std::string(extension);
 }
 
 bool UsesPlaceholder(const std::optional<std::string>& command, std::string_view placeholder) {
@@ -436,18 +434,8 @@ void TRunner::RunOne(TProgramRun& program) {
     program.Check->End();
     const TCheckRun& check = *program.Check;
     program.Outcome = check.ExitCode() == 0 ? TOutcome::Passed : TOutcome::Failed;
-    const TCheckCounts& counts = check.Counts();
-    std::string line = EscapeControlCharacters(program.Path) + ": " +
-                       CountOf(program.Loaded->Program.Blocks().size(), "block", "blocks") + ": " +
-                       std::to_string(counts.Results - counts.Failed) + " passed, " +
-                       std::to_string(counts.Failed) + " failed, " + std::to_string(check.Missing()) +
-                       " did not report";
-    if (counts.OutOfPlace > 0) {
-        line += ", " + CountOf(counts.OutOfPlace, "result", "results") + " out of place";
-    }
-    if (const std::string note = EndNote(end, program, options_); !note.empty() && check.Missing() > 0) {
-        line += " (" + note + ")";
-    }
+    std::string line = ProgramLine(EscapeControlCharacters(program.Path), check,
+                                   check.Missing() > 0 ? EndNote(end, program, options_) : "");
     if (program.Outcome == TOutcome::Passed) {
         RemoveFile(captureLog);
     } else {
@@ -465,7 +453,7 @@ void TRunner::RunOne(TProgramRun& program) {
 void TRunner::Finished(TProgramRun& program) {
     std::string rerun;
     if (options_.RerunFolder && program.Loaded) {
-        const std::string path = JoinPath(*options_.RerunFolder, FileName(program.Path));
+        const std::string path = JoinPath(*options_.RerunFolder, FileNameOf(program.Path));
         if (program.Outcome == TOutcome::Failed) {
             try {
                 // Results out of place alone leave no block to run again.
@@ -503,33 +491,24 @@ void TRunner::Work() {
 
 std::string TRunner::Summary() const {
     size_t counts[6] = {};
-    TCheckCounts total;
-    size_t missing = 0;
+    TRunTally tally;
     for (const auto& program : programs_) {
         ++counts[static_cast<size_t>(program.Outcome)];
         if (program.Check && program.Check->Error().empty()) {
-            const TCheckCounts& c = program.Check->Counts();
-            total.Results += c.Results;
-            total.Failed += c.Failed;
-            total.OutOfPlace += c.OutOfPlace;
-            missing += program.Check->Missing();
+            tally.Add(*program.Check);
         }
     }
     const auto count = [&](TOutcome outcome) { return counts[static_cast<size_t>(outcome)]; };
-    std::string summary =
-        CountOf(programs_.size(), "program", "programs") + ": " + std::to_string(count(TOutcome::Passed)) +
-        " passed, " + std::to_string(count(TOutcome::Failed)) + " failed, " +
-        std::to_string(count(TOutcome::NotCompiled)) + " not compiled, " +
-        std::to_string(count(TOutcome::NotRun) + count(TOutcome::Unreadable) + count(TOutcome::NotStarted)) +
-        " not run";
+    std::string summary = ProgramsText(
+        programs_.size(),
+        {{count(TOutcome::Passed), "passed"},
+         {count(TOutcome::Failed), "failed"},
+         {count(TOutcome::NotCompiled), "not compiled"},
+         {count(TOutcome::NotRun) + count(TOutcome::Unreadable) + count(TOutcome::NotStarted), "not run"}});
     if (count(TOutcome::NotStarted) > 0) {
         summary += " (" + std::to_string(count(TOutcome::NotStarted)) + " after the interrupt)";
     }
-    summary += '\n';
-    summary += CountOf(total.Results, "comparison", "comparisons") + ": " +
-               std::to_string(total.Results - total.Failed) + " passed, " + std::to_string(total.Failed) +
-               " failed; " + CountOf(missing, "block", "blocks") + " did not report, " +
-               CountOf(total.OutOfPlace, "result", "results") + " out of place\n";
+    summary += "\n" + tally.ComparisonsLine();
     if (rerunWritten_ > 0) {
         summary += CountOf(rerunWritten_, "program", "programs") + " to run again written to " +
                    EscapeControlCharacters(*options_.RerunFolder) + "\n";

@@ -95,8 +95,8 @@ bool IsInstalledCopy(const std::string& executableDir) {
     while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) {
         folder.pop_back();
     }
-    const size_t separator = folder.find_last_of("/\\");
-    if (separator == std::string::npos || folder.substr(separator + 1) != "bin") {
+    // A "bin" folder inside another: a lone "bin" has no prefix to look in.
+    if (folder == "bin" || FileNameOf(folder) != "bin") {
         return false;
     }
     return PathKind(JoinPath(FolderOf(folder), "share")) == TPathKind::Folder;

@@ -156,6 +156,37 @@ void CheckPathCases(const std::vector<TPathCase>& rows) {
     }
 }
 
+// The parts of a file's name, the same on every system: "/" and "\\" both end a folder.
+TEST(Places, FileNamesStemsAndExtensions) {
+    struct TRow {
+        const char* Name;
+        std::string Path;
+        std::string FileName;
+        std::string Extension;
+        std::string WithoutIt;
+        std::string Stem;
+    };
+    const TRow rows[] = {
+        {"a program in a folder", "camp/a_lt_b.bas", "a_lt_b.bas", ".bas", "camp/a_lt_b", "a_lt_b"},
+        {"a Windows folder", "C:\\caps\\a_lt_b.log", "a_lt_b.log", ".log", "C:\\caps\\a_lt_b", "a_lt_b"},
+        {"no folder", "test.BAS", "test.BAS", ".BAS", "test", "test"},
+        {"the last extension", "dir/a.capture.log", "a.capture.log", ".log", "dir/a.capture", "a.capture"},
+        {"no extension", "dir/test", "test", "", "dir/test", "test"},
+        {"a dot in the folder only", "a.dir/test", "test", "", "a.dir/test", "test"},
+        {"a name that starts with its only dot", "dir/.bas", ".bas", "", "dir/.bas", ".bas"},
+        {"a dot alone", ".", ".", "", ".", "."},
+        {"a name that ends in a dot", "dir/x.", "x.", ".", "dir/x", "x"},
+        {"a folder", "camp/", "", "", "camp/", ""},
+        {"nothing", "", "", "", "", ""},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(FileNameOf(row.Path), row.FileName) << row.Name;
+        EXPECT_EQ(ExtensionOf(row.Path), row.Extension) << row.Name;
+        EXPECT_EQ(WithoutExtension(row.Path), row.WithoutIt) << row.Name;
+        EXPECT_EQ(FileStemOf(row.Path), row.Stem) << row.Name;
+    }
+}
+
 // Process ids that name no process: far beyond the largest the system hands out.
 #ifdef _WIN32
 const std::string EndedProcess = "4294967292";

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "campaign.h"
 #include "check_files.h"
 #include "check_report.h"
 #include "errors.h"

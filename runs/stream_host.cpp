@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "cli_options.h"
+#include "message_text.h"
 
 namespace {
 

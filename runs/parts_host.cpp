@@ -1,7 +1,11 @@
 #include "parts_host.h"
 
+#include <charconv>
+
 #include "message_text.h"
-#include "run_plan_options.h"
+#include "output_rules.h"
+#include "platform_files.h"
+#include "platform_places.h"
 
 namespace {
 constexpr int32_t MostBlocksForStandardCore = 100;
@@ -90,4 +94,39 @@ void TPartsHost::StartPart(int32_t part, int32_t parts) {
     }
     blocksBeforePart_ = lastBlockCount_;
     Open(PartPath(path_, part));
+}
+
+// --- The names of parts ------------------------------------------------------------------------------------
+
+std::string PartPath(const std::string& path, int32_t part) {
+    return WithoutExtension(path) + "-" + std::to_string(part) + ExtensionOf(path);
+}
+
+std::optional<int32_t> PartNumberOf(std::string_view name, const std::string& path) {
+    const std::string before = FileStemOf(path) + "-";
+    const std::string extension = ExtensionOf(path);
+    if (name.size() <= before.size() + extension.size() || !name.starts_with(before) ||
+        !name.ends_with(extension)) {
+        return std::nullopt;
+    }
+    const std::string_view digits =
+        name.substr(before.size(), name.size() - before.size() - extension.size());
+    int32_t part = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), part);
+    if (error != std::errc() || end != digits.data() + digits.size() || digits.front() == '0' || part < 1) {
+        return std::nullopt; // no sign, no leading zero: exactly as PartPath writes the number
+    }
+    return part;
+}
+
+void RemoveOtherParts(const std::string& path, int32_t parts) {
+    if (parts > 1) {
+        RemoveOldOutput(path);
+    }
+    for (const std::string& name : FolderEntries(FolderOf(path))) {
+        const std::optional<int32_t> part = PartNumberOf(name, path);
+        if (part && (parts == 1 || *part > parts)) {
+            RemoveOldOutput(PartPath(path, *part));
+        }
+    }
 }
