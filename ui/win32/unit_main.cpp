@@ -505,13 +505,7 @@ void TForm1::DispatchOne(MSG& message) {
 
 int TForm1::Run() {
     MSG message{};
-    for (;;) {
-        probe_.Ready();
-        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
-        probe_.Busy();
-        if (got <= 0) {
-            break;
-        }
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         DispatchOne(message);
     }
     return static_cast<int>(message.wParam);
@@ -716,7 +710,6 @@ void TForm1::ShowErrorBox(std::string_view caption, std::string_view text) {
 // Everything that is waiting, then back to the caller: never waits for a message to come. A quit message
 // is left for the message loop.
 void TForm1::ProcessMessages() {
-    probe_.Ready();
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         if (message.message == WM_QUIT) {
@@ -725,7 +718,6 @@ void TForm1::ProcessMessages() {
         }
         DispatchOne(message);
     }
-    probe_.Busy();
 }
 
 // As the frame's close button: WM_CLOSE asks the logic, and the window goes if it agrees.
@@ -736,11 +728,6 @@ void TForm1::Close() {
 }
 
 void TForm1::ShowProgress(bool shown) {
-    if (shown) {
-        probe_.RunStarted();
-    } else {
-        probe_.RunEnded();
-    }
     ShowWindow(ControlHandle("RunProgressBar"), shown ? SW_SHOWNA : SW_HIDE);
 }
 

@@ -28,7 +28,6 @@
 
 #include "delayed_clipboard.h"
 #include "dialog_focus.h"
-#include "event_gap_probe.h"
 #include "form_logic.h"
 #include "form_view.h"
 #include "program_pane.h"
@@ -127,6 +126,5 @@ private:
     TProgramPane programPane_;       // Memo1
     bool paneHadFocus_ = false;      // Memo1 had the focus when it was last held
     bool destroying_ = false;        // the destructor is taking the window down: no quit message
-    TEventGapProbe probe_;
     TFormLogic logic_;
 };
