@@ -3,7 +3,7 @@
 // TFormView: what the main window's behaviour (TFormLogic, form_logic.h) needs of a window toolkit. A view
 // draws the controls as designed, carries out these operations on them, and reports what the user does by
 // calling the logic (see "What a view reports" below). The logic holds no toolkit type; the view holds no
-// rule of the window. One view per toolkit: the Qt window (ui/unit_main.*), the Win32 window.
+// rule of the window. One view per toolkit: the Qt window (ui/qt/), the Win32 window (ui/win32/).
 //
 // Text is 8-bit: every string crossing this interface is bytes, one character a byte, taken as Latin-1.
 // Pane texts end every line with CR LF, the last line included; a view converts to and from whatever its

@@ -50,7 +50,7 @@ std::optional<uint64_t> ControlGroupMemory() {
 
 } // namespace
 
-std::string ExecutableFolder() {
+std::string ExecutablePath() {
     std::string target(256, '\0');
     for (;;) {
         const ssize_t length = readlink("/proc/self/exe", target.data(), target.size());
@@ -63,7 +63,12 @@ std::string ExecutableFolder() {
         }
         target.resize(target.size() * 2); // the link may have been cut: read it again with more room
     }
-    return target.find('/') == std::string::npos ? "" : FolderOf(target);
+    return target;
+}
+
+std::string ExecutableFolder() {
+    const std::string path = ExecutablePath();
+    return path.find('/') == std::string::npos ? "" : FolderOf(path);
 }
 
 std::string UserConfigFolder() {

@@ -21,7 +21,7 @@ bool IsSeparator(char c) {
 
 } // namespace
 
-std::string ExecutableFolder() {
+std::string ExecutablePath() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
         const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
@@ -34,8 +34,12 @@ std::string ExecutableFolder() {
         }
         path.resize(path.size() * 2); // the name was cut: ask again with more room
     }
-    const std::string narrow = Utf8FromWide(path);
-    return narrow.find_first_of("/\\") == std::string::npos ? "" : FolderOf(narrow);
+    return Utf8FromWide(path);
+}
+
+std::string ExecutableFolder() {
+    const std::string path = ExecutablePath();
+    return path.find_first_of("/\\") == std::string::npos ? "" : FolderOf(path);
 }
 
 std::string UserConfigFolder() {

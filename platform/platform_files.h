@@ -1,8 +1,10 @@
 #pragma once
 
-// Files: the one way that settings/, runs/ and cli/ reach the file system (the window's layers reach it only
-// through settings/). A POSIX and a Win32 implementation are chosen when the project is built; everything
-// above this layer sees the same behaviour on both.
+// Files: the one way the shipped programs reach the file system. settings/ reads and writes the profile
+// file, runs/ the campaign's folder, programs, logs and reports, cli/ the outputs and settings files its
+// options name; the window's layers (form/, ui/) reach it only through settings/ and write nothing else.
+// (Benchmarks and tests keep their own scratch files as they like.) A POSIX and a Win32 implementation are
+// chosen when the project is built; everything above this layer sees the same behaviour on both.
 //
 // Paths are UTF-8 text on every platform. On Windows they reach the system through its wide-character calls,
 // so any file name works whatever the ANSI code page, and "/" and "\" both separate folders.

@@ -9,6 +9,9 @@
 #include <string_view>
 #include <vector>
 
+// The running executable's full path, or "" when it cannot be found.
+std::string ExecutablePath();
+
 // The folder that holds the running executable, or "" when it cannot be found.
 std::string ExecutableFolder();
 

@@ -10,10 +10,8 @@ cmake --preset windows -B "$build" -DCG_BUILD_UI=ON >/dev/null
 cmake --build "$build" -j2 --target Comparison_Generator clipboard_dump window_point >/dev/null
 build=$(cd "$build" && pwd)
 
-# shellcheck source=xvfb-session.sh
-source scripts/xvfb-session.sh
-# shellcheck source=../tests/ui_win32/wine_display.sh
-source tests/ui_win32/wine_display.sh
+# shellcheck source=wine-session.sh
+source scripts/wine-session.sh
 
 work=$(mktemp -d)
 app_pid=""

@@ -27,7 +27,9 @@ standin=$(realpath "$8")
 fake_device=$(realpath "$9")
 
 work=$(mktemp -d)
-prefix=${WINEPREFIX:-$(dirname "$wine_run")/../build/windows/wineprefix}
+# shellcheck source=../../scripts/wine-session.sh
+source "$(dirname "$wine_run")/wine-session.sh"
+prefix=$project_wine_prefix
 port_link=$prefix/dosdevices/com3
 device_link=$prefix/dosdevices/com4
 socat_pid=""

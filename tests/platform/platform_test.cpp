@@ -132,6 +132,16 @@ TEST(Places, ExecutableFolderIsTheTestProgramsOwn) {
     EXPECT_TRUE(FolderWritable(ExecutableFolder()));
 }
 
+TEST(Places, ExecutablePathIsTheTestProgramInItsFolder) {
+    const std::string path = ExecutablePath();
+#ifdef _WIN32
+    EXPECT_EQ(Lower(FileNameOf(path)), "platform_tests.exe");
+#else
+    EXPECT_EQ(FileNameOf(path), "platform_tests");
+#endif
+    EXPECT_EQ(FolderOf(path), ExecutableFolder());
+}
+
 TEST(Places, FolderWritableSaysNoForAFolderThatIsNotThere) {
     const TTempFolder folder;
     EXPECT_TRUE(FolderWritable(folder.Path().string()));

@@ -8,11 +8,13 @@
 # to a log: a Wine server that has held a serial port prints all its objects when the port goes away.
 # Usage: run_under_wine_test.sh PREFIX COMPARISON_GEN_EXE STANDIN_COMPILER_EXE FAKE_DEVICE_EXE
 set -euo pipefail
-export WINEPREFIX=$1
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=../../scripts/wine-session.sh
+source "$here/../../scripts/wine-session.sh"
+wine_environment "$1"
 gen=$2
 standin=$3
 device=$4
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LANG=C.UTF-8 LC_ALL=C.UTF-8
 export CG_STANDIN_UNIX_GPASM=$(command -v gpasm)
 
 # gpasm through Wine's launcher takes no blank in a path: the folder has none.
@@ -22,27 +24,18 @@ unplug_pid=""
 cleanup() {
   [ -n "$socat_pid" ] && kill "$socat_pid" 2>/dev/null || true
   [ -n "$unplug_pid" ] && kill "$unplug_pid" 2>/dev/null || true
-  wineserver -k 2>/dev/null || true
-  wineserver -w 2>/dev/null || true
+  stop_wine
   rm -f "$WINEPREFIX/dosdevices/com7" "$WINEPREFIX/dosdevices/com8" "$WINEPREFIX/dosdevices/com9"
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  mkdir -p "$WINEPREFIX"
-  env -u DISPLAY wineboot -i >/dev/null 2>&1 || true
-  wineserver -w
-fi
+use_wine_prefix "$WINEPREFIX"
 wineserver -p >"$work/wineserver.log" 2>&1 || true
 
 fail() {
   echo "FAILED: $*" >&2
   exit 1
-}
-
-win() { # the Windows name of a path on this machine
-  printf 'Z:%s' "${1//\//\\}"
 }
 
 socat pty,raw,echo=0,link="$work/port" pty,raw,echo=0,ignoreeof,link="$work/device" &
@@ -57,20 +50,20 @@ ln -sfn "$(readlink -f "$work/device")" "$WINEPREFIX/dosdevices/com8"
 
 # Two programs, written by comparison-gen.exe itself: boundary values of sbyte < byte and byte >= sbyte.
 wine "$gen" --set Vesmar=1 --set Core14=1 --values boundaries --set Var1Type=sbyte --set Var2Type=byte \
-  --set "ComparisonType=<" -q -o "$(win "$work/lt.bas")"
+  --set "ComparisonType=<" -q -o "$(win_path "$work/lt.bas")"
 wine "$gen" --set Vesmar=1 --set Core14=1 --values boundaries --set Var1Type=byte --set Var2Type=sbyte \
-  --set "ComparisonType=>=" -q -o "$(win "$work/ge.bas")"
+  --set "ComparisonType=>=" -q -o "$(win_path "$work/ge.bas")"
 
 # 1. Both pass: compiled through cmd.exe, programmed, read on COM7 set up by the runner itself. cmd hands
 #    the wildcard on as it stands: the runner expands it, in the order of the names.
 status=0
-wine "$gen" run "$(win "$work")\\*.bas" \
-  --compile "\"$(win "$standin")\" {program} {hex}" \
-  --upload "\"$(win "$device")\" {hex} COM8" --port COM7 \
-  --format junit --report "$(win "$work/run.xml")" >"$work/out" 2>"$work/err" || status=$?
+wine "$gen" run "$(win_path "$work")\\*.bas" \
+  --compile "\"$(win_path "$standin")\" {program} {hex}" \
+  --upload "\"$(win_path "$device")\" {hex} COM8" --port COM7 \
+  --format junit --report "$(win_path "$work/run.xml")" >"$work/out" 2>"$work/err" || status=$?
 tr -d '\r' <"$work/out" >"$work/out.txt"
 [ "$status" -eq 0 ] || fail "both programs: status $status: $(cat "$work/out.txt" "$work/err")"
-grep -qxF "$(win "$work/lt.bas"): 64 blocks: 64 passed, 0 failed, 0 did not report" "$work/out.txt" ||
+grep -qxF "$(win_path "$work/lt.bas"): 64 blocks: 64 passed, 0 failed, 0 did not report" "$work/out.txt" ||
   fail "lt.bas did not pass: $(cat "$work/out.txt")"
 [ "$(grep -c ': 64 blocks: ' "$work/out.txt")" = 2 ] && [ "$(grep -n 'ge.bas: 64' "$work/out.txt" | cut -d: -f1)" = 1 ] ||
   fail "the wildcard did not give ge.bas, then lt.bas: $(cat "$work/out.txt")"
@@ -82,14 +75,14 @@ grep -qF 'tests="128" failures="0" errors="0"' "$work/run.xml" || fail "the repo
 # 2. A faulty compiler's block is found where it stands; a compile that fails through cmd.exe is an error
 #    whose output is kept, and the run goes on.
 status=0
-wine "$gen" run "$(win "$work/lt.bas")" "$(win "$work/ge.bas")" \
-  --compile "echo {program}| find \"ge.bas\" >nul & if errorlevel 1 (\"$(win "$standin")\" --wrong-branch 9 {program} {hex}) else (\"$(win "$standin")\" --fail {program} {hex})" \
-  --upload "\"$(win "$device")\" {hex} COM8" --port COM7 >"$work/out" 2>"$work/err" || status=$?
+wine "$gen" run "$(win_path "$work/lt.bas")" "$(win_path "$work/ge.bas")" \
+  --compile "echo {program}| find \"ge.bas\" >nul & if errorlevel 1 (\"$(win_path "$standin")\" --wrong-branch 9 {program} {hex}) else (\"$(win_path "$standin")\" --fail {program} {hex})" \
+  --upload "\"$(win_path "$device")\" {hex} COM8" --port COM7 >"$work/out" 2>"$work/err" || status=$?
 tr -d '\r' <"$work/out" >"$work/out.txt"
 [ "$status" -eq 1 ] || fail "faults: status $status: $(cat "$work/out.txt" "$work/err")"
-grep -qxF "$(win "$work/lt.bas"):96: block 9: failed: -127 < 0" "$work/out.txt" ||
+grep -qxF "$(win_path "$work/lt.bas"):96: block 9: failed: -127 < 0" "$work/out.txt" ||
   fail "the wrong branch of block 9 was not named: $(cat "$work/out.txt")"
-grep -qF "$(win "$work/ge.bas"): not compiled: the compile command ended with exit status 1" "$work/out.txt" ||
+grep -qF "$(win_path "$work/ge.bas"): not compiled: the compile command ended with exit status 1" "$work/out.txt" ||
   fail "the failed compile was not named: $(cat "$work/out.txt")"
 grep -qF "the stand-in compiler was asked to fail" "$work/ge.compile.log" || fail "no compile log"
 grep -qxF "2 programs: 0 passed, 1 failed, 1 not compiled, 0 not run" "$work/out.txt" ||
@@ -97,11 +90,11 @@ grep -qxF "2 programs: 0 passed, 1 failed, 1 not compiled, 0 not run" "$work/out
 
 # 3. A port that is not there is named with the system's words, before the programmer runs.
 status=0
-wine "$gen" run "$(win "$work/lt.bas")" --upload "\"$(win "$device")\" {hex} COM8" --port COM99 \
+wine "$gen" run "$(win_path "$work/lt.bas")" --upload "\"$(win_path "$device")\" {hex} COM8" --port COM99 \
   >"$work/out" 2>"$work/err" || status=$?
 tr -d '\r' <"$work/out" >"$work/out.txt"
 [ "$status" -eq 1 ] || fail "no port: status $status"
-grep -qF "$(win "$work/lt.bas"): not run: Unable to open COM99: " "$work/out.txt" ||
+grep -qF "$(win_path "$work/lt.bas"): not run: Unable to open COM99: " "$work/out.txt" ||
   fail "the missing port was not named: $(cat "$work/out.txt")"
 
 # 4. A port that vanishes while the run reads it (its adapter unplugged: here the pseudo-terminals' socat
@@ -121,19 +114,19 @@ port_unplugged_soon() {
 }
 port_unplugged_soon
 status=0
-wine "$gen" run "$(win "$work/lt.bas")" --upload "echo {hex}" --port COM9: --timeout 120 \
+wine "$gen" run "$(win_path "$work/lt.bas")" --upload "echo {hex}" --port COM9: --timeout 120 \
   >"$work/out" 2>"$work/err" || status=$?
 unplug_pid=""
 tr -d '\r' <"$work/out" >"$work/out.txt"
 [ "$status" -eq 1 ] || fail "unplugged: status $status: $(cat "$work/out.txt" "$work/err")"
-grep -qxF "$(win "$work/lt.bas"): 64 blocks: 0 passed, 0 failed, 64 did not report (the port hung up)" \
+grep -qxF "$(win_path "$work/lt.bas"): 64 blocks: 0 passed, 0 failed, 64 did not report (the port hung up)" \
   "$work/out.txt" || fail "the vanished port was not a hang-up: $(cat "$work/out.txt")"
 
 # 5. check reading a port live: one that vanishes before it sent anything ends the reading with the
 #    system's words, rather than waiting on for ever.
 port_unplugged_soon
 status=0
-timeout 120 wine "$gen" check COM9 --program "$(win "$work/lt.bas")" >"$work/out" 2>"$work/err" || status=$?
+timeout 120 wine "$gen" check COM9 --program "$(win_path "$work/lt.bas")" >"$work/out" 2>"$work/err" || status=$?
 unplug_pid=""
 tr -d '\r' <"$work/out" >"$work/out.txt"
 [ "$status" -eq 2 ] || fail "check on an unplugged port: status $status: $(cat "$work/out.txt" "$work/err")"

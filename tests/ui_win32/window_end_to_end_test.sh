@@ -17,10 +17,8 @@ for tool in Xvfb openbox xdotool wine; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
 done
 
-# shellcheck source=../../scripts/xvfb-session.sh
-source "$here/../../scripts/xvfb-session.sh"
-# shellcheck source=wine_display.sh
-source "$here/wine_display.sh"
+# shellcheck source=../../scripts/wine-session.sh
+source "$here/../../scripts/wine-session.sh"
 
 work=$(mktemp -d)
 app_pid=""

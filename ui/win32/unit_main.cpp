@@ -3,54 +3,24 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 #include <utility>
 
+#include "default_button.h"
+#include "layout.h"
+#include "panel.h"
+#include "platform_places.h"
 #include "unit_main_design.h"
 #include "win32_text.h"
 
 namespace {
 
-// Clipboard texts from this length on are promised rather than copied at once (see SetClipboardText).
-constexpr size_t PromisedClipboardText = 512 * 1024;
-
 constexpr wchar_t FormClassName[] = L"TForm1";
 constexpr DWORD WindowStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr DWORD WindowExStyle = WS_EX_CONTROLPARENT;
-constexpr wchar_t PanelClassName[] = L"TPanel";
-
-// Window extra data of a panel: whether it draws its bevel.
-constexpr int PanelBevelIndex = 0;
-
 // The subclass of the drop-down boxes (for the wheel).
 constexpr UINT_PTR BoxSubclassId = 1;
-
-// Every notification of a panel's controls goes on to the window, which handles them all in one place; the
-// dialog keys send theirs there too.
-LRESULT CALLBACK PanelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_COMMAND:
-    case WM_NOTIFY:
-        return SendMessageW(GetParent(hwnd), message, wParam, lParam);
-    case WM_SIZE:
-        InvalidateRect(hwnd, nullptr, TRUE);
-        break;
-    case WM_PAINT: {
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(hwnd, &paint);
-        if (GetWindowLongPtrW(hwnd, PanelBevelIndex) != 0) {
-            RECT rect;
-            GetClientRect(hwnd, &rect);
-            DrawEdge(dc, &rect, BDR_SUNKENOUTER | BDR_RAISEDINNER, BF_RECT);
-        }
-        EndPaint(hwnd, &paint);
-        return 0;
-    }
-    default:
-        break;
-    }
-    return DefWindowProcW(hwnd, message, wParam, lParam);
-}
 
 // The wheel turns a drop-down box only when the box has the focus; over a box without it the wheel goes to
 // the window (which ignores it), as it would where the box was not.
@@ -77,13 +47,7 @@ void RegisterClasses(HINSTANCE instance, WNDPROC formProc) {
         form.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); // IDC_ARROW
         form.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
         form.lpszClassName = FormClassName;
-        WNDCLASSEXW panel = form;
-        panel.lpfnWndProc = PanelProc;
-        panel.cbWndExtra = sizeof(LONG_PTR);
-        panel.hIcon = nullptr;
-        panel.hIconSm = nullptr;
-        panel.lpszClassName = PanelClassName;
-        return RegisterClassExW(&form) != 0 && RegisterClassExW(&panel) != 0;
+        return RegisterClassExW(&form) != 0 && RegisterPanelClass(instance);
     }();
     if (!registered) {
         throw std::runtime_error("Unable to register the window classes");
@@ -167,22 +131,9 @@ RECT WorkArea(POINT place) {
     return area;
 }
 
+// The program's own file name, for the error box's caption.
 std::string ExecutableFileName() {
-    std::wstring path(MAX_PATH, L'\0');
-    DWORD length = 0;
-    while ((length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()))) ==
-           path.size()) {
-        path.resize(path.size() * 2);
-    }
-    path.resize(length);
-    const size_t slash = path.find_last_of(L"\\/");
-    const std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
-    const int size = WideCharToMultiByte(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), nullptr, 0,
-                                         nullptr, nullptr);
-    std::string utf8(static_cast<size_t>(std::max(size, 0)), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), utf8.data(), size, nullptr,
-                        nullptr);
-    return utf8;
+    return FileNameOf(ExecutablePath());
 }
 
 } // namespace
@@ -215,7 +166,7 @@ TForm1::TForm1(std::string settingsPath) : logic_(*this, ExecutableFileName(), s
     // The designed place and size. Where the work area of the screen the window opens on cannot hold them,
     // the window is moved into it and made smaller, down to its minimum size (the program pane gives up the
     // height, see LayOut).
-    const SIZE least = MinimumWindowSize();
+    const SIZE least = MinimumWindowSize(WindowStyle, WindowExStyle, dpi_);
     POINT place{Scale(DesignedWindow.Left), Scale(DesignedWindow.Top)};
     const RECT area = WorkArea(place);
     const int width =
@@ -251,7 +202,7 @@ TForm1::~TForm1() {
 }
 
 int TForm1::Scale(int pixels) const {
-    return MulDiv(pixels, dpi_, 96);
+    return ScaleToDpi(pixels, dpi_);
 }
 
 // Children are made in tab order, so the dialog keys follow it; a group box's radio buttons follow it at
@@ -295,7 +246,7 @@ HWND TForm1::CreateControl(size_t row, HWND parent, int left, int top) {
 
     switch (design.Kind) {
     case TDesignKind::Panel:
-        SetWindowLongPtrW(control, PanelBevelIndex, design.Bevel == TDesignBevel::None ? 0 : 1);
+        SetPanelBevel(control, design.Bevel != TDesignBevel::None);
         break;
     case TDesignKind::Pane:
         // A 65,535-block program is about 13 MB: far beyond an edit control's usual limit.
@@ -346,69 +297,27 @@ HWND TForm1::CreateControl(size_t row, HWND parent, int left, int top) {
     return control;
 }
 
-// The window's own children are aligned as designed: to the top in table order, to the bottom, and the
-// one that fills what is left between them. Where the client area is shorter than the aligned children's
-// designed heights, the program pane gives up the difference, down to its least height: every setting and
-// button keeps its designed size.
+// The window's own children in their places (layout.h); the program pane places itself.
 void TForm1::LayOut() {
     if (!hwnd_) {
         return;
     }
     RECT client;
     GetClientRect(hwnd_, &client);
-    int top = client.top;
-    int bottom = client.bottom;
-    const int width = client.right - client.left;
     const auto controls = DesignedControls();
-    const int shortfall = std::max<int>(0, Scale(DesignedClientHeight()) - (client.bottom - client.top));
-    const auto height = [&](size_t row) {
-        const int designed = Scale(controls[row].Height);
-        return controls[row].Control == TControl::Memo1
-                   ? std::max(designed - shortfall, std::min(designed, Scale(ProgramPaneLeastHeight)))
-                   : designed;
-    };
     HDWP positions = BeginDeferWindowPos(static_cast<int>(controls.size()));
-    const auto place = [&](size_t row, int y, int rowHeight) {
-        const RECT rect{0, y, width, y + std::max(rowHeight, 0)};
+    for (const auto& [row, place] : DesignedLayout(client, dpi_)) {
         if (controls[row].Control == TControl::Memo1) {
-            programPane_.Place(positions, rect);
+            programPane_.Place(positions, place);
         } else if (positions) {
-            positions = DeferWindowPos(positions, controls_[row], nullptr, rect.left, rect.top, width,
-                                       rect.bottom - rect.top, SWP_NOZORDER | SWP_NOACTIVATE);
-        }
-    };
-    for (size_t row = 0; row != controls.size(); ++row) {
-        if (controls[row].Parent.empty() && controls[row].Align == TDesignAlign::Top) {
-            place(row, top, height(row));
-            top += height(row);
-        }
-    }
-    for (size_t row = 0; row != controls.size(); ++row) {
-        if (controls[row].Parent.empty() && controls[row].Align == TDesignAlign::Bottom) {
-            bottom -= height(row);
-            place(row, bottom, height(row));
-        }
-    }
-    for (size_t row = 0; row != controls.size(); ++row) {
-        if (controls[row].Parent.empty() && controls[row].Align == TDesignAlign::Client) {
-            place(row, top, bottom - top);
+            positions = DeferWindowPos(positions, controls_[row], nullptr, place.left, place.top,
+                                       place.right - place.left, place.bottom - place.top,
+                                       SWP_NOZORDER | SWP_NOACTIVATE);
         }
     }
     if (positions) {
         EndDeferWindowPos(positions);
     }
-}
-
-// The smallest window that shows every setting and button whole: the designed width, and the designed
-// height less what the program pane can give up (never more than the designed window itself, whatever the
-// frame's size).
-SIZE TForm1::MinimumWindowSize() const {
-    RECT rect{0, 0, Scale(DesignedClientWidth()),
-              Scale(DesignedClientHeight()) - Scale(DesignedControl(TControl::Memo1).Height) +
-                  Scale(ProgramPaneLeastHeight)};
-    AdjustWindowRectEx(&rect, WindowStyle, FALSE, WindowExStyle);
-    return {std::min<LONG>(rect.right - rect.left, Scale(DesignedWindow.Width)),
-            std::min<LONG>(rect.bottom - rect.top, Scale(DesignedWindow.Height))};
 }
 
 std::vector<size_t> TForm1::RadioGroup(size_t row) const {
@@ -467,6 +376,12 @@ LRESULT CALLBACK TForm1::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
 
 LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     const HWND hwnd = hwnd_;
+    if (LRESULT result = 0; focus_.HandleMessage(hwnd, message, wParam, lParam, result)) {
+        return result;
+    }
+    if (clipboard_.HandleMessage(hwnd, message, wParam)) {
+        return 0;
+    }
     switch (message) {
     case WM_SIZE:
         LayOut();
@@ -479,59 +394,11 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
         Command(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
         return 0;
-    case WM_NEXTDLGCTL: {
-        // A multi-line pane hands Tab and Shift+Tab on to its parent: move through the tab order.
-        const HWND next =
-            lParam ? reinterpret_cast<HWND>(wParam) : GetNextDlgTabItem(hwnd, GetFocus(), wParam != 0);
-        if (next) {
-            FocusControl(next);
-        }
-        return 0;
-    }
-    case WM_ACTIVATE:
-        if (LOWORD(wParam) == WA_INACTIVE) {
-            const HWND focus = GetFocus();
-            if (focus && IsChild(hwnd, focus)) {
-                savedFocus_ = focus;
-            }
-        } else {
-            HWND focus = savedFocus_ && IsWindow(savedFocus_) && IsWindowEnabled(savedFocus_)
-                             ? savedFocus_
-                             : GetNextDlgTabItem(hwnd, nullptr, FALSE);
-            if (focus) {
-                ::SetFocus(focus);
-                return 0;
-            }
-        }
-        break;
-    case WM_SETFOCUS:
-        if (savedFocus_ && IsWindow(savedFocus_) && IsWindowEnabled(savedFocus_)) {
-            ::SetFocus(savedFocus_);
-        }
-        return 0;
     case WM_GETMINMAXINFO: {
-        const SIZE least = MinimumWindowSize();
+        const SIZE least = MinimumWindowSize(WindowStyle, WindowExStyle, dpi_);
         reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {least.cx, least.cy};
         return 0;
     }
-    case WM_RENDERFORMAT:
-        // A program asks for the text promised (the clipboard is open for it).
-        if (wParam == CF_TEXT) {
-            PutOnClipboard(clipboardText_);
-        }
-        return 0;
-    case WM_RENDERALLFORMATS:
-        // The window goes while the clipboard holds its promise: the text is handed over now.
-        if (OpenClipboard(hwnd)) {
-            if (GetClipboardOwner() == hwnd) {
-                PutOnClipboard(clipboardText_);
-            }
-            CloseClipboard();
-        }
-        return 0;
-    case WM_DESTROYCLIPBOARD:
-        std::string().swap(clipboardText_);
-        return 0;
     case WM_MOUSEWHEEL:
         return 0; // a wheel the drop-down boxes turned away
     case WM_CLOSE:
@@ -580,7 +447,7 @@ void TForm1::Command(int id, int code, HWND control) {
         if (code == BN_CLICKED && design.Control) {
             logic_.ButtonClicked(*design.Control);
         } else if (code == BN_SETFOCUS || code == BN_KILLFOCUS) {
-            ShowDefaultButton();
+            ShowDefaultButton(PushButtons());
         }
         break;
     case TDesignKind::RadioButton:
@@ -599,54 +466,20 @@ void TForm1::Command(int id, int code, HWND control) {
     }
 }
 
-// The push button with the focus is drawn as the default button, as in a dialog box, and no other is. Done
-// whenever a button gains or loses the focus and after every message the window handles, since the dialog
-// manager changes the buttons' styles itself as the focus moves between them.
-void TForm1::ShowDefaultButton() {
-    const HWND focus = GetFocus();
-    for (TControl button : {TControl::GoButton, TControl::CloseButton, TControl::CancelButton}) {
-        const HWND handle = hwnd_ ? ControlHandle(button) : nullptr;
-        if (!handle) {
-            continue;
-        }
-        const bool isDefault = handle == focus;
-        if (((GetWindowLongPtrW(handle, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON) != isDefault) {
-            SendMessageW(handle, BM_SETSTYLE, isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
-        }
+std::array<HWND, 3> TForm1::PushButtons() const {
+    if (!hwnd_) {
+        return {};
     }
-}
-
-// Enter (or keypad Enter) on a push button presses it, once however long the key is held. The dialog manager
-// would press only a button it takes for the default one, which it does not always after Tab or Shift+Tab.
-bool TForm1::PressedByEnter(const MSG& message) {
-    if (message.message != WM_KEYDOWN || message.wParam != VK_RETURN || !hwnd_ ||
-        (GetKeyState(VK_CONTROL) | GetKeyState(VK_MENU) | GetKeyState(VK_SHIFT)) < 0) {
-        return false;
-    }
-    for (TControl button : {TControl::GoButton, TControl::CloseButton, TControl::CancelButton}) {
-        if (message.hwnd == ControlHandle(button)) {
-            if ((message.lParam & (1 << 30)) == 0 && IsWindowEnabled(message.hwnd)) {
-                SendMessageW(message.hwnd, BM_CLICK, 0, 0);
-            }
-            return true;
-        }
-    }
-    return false;
+    return {ControlHandle(TControl::GoButton), ControlHandle(TControl::CloseButton),
+            ControlHandle(TControl::CancelButton)};
 }
 
 HWND TForm1::FocusedControl() const {
-    const HWND focus = GetFocus();
-    if (hwnd_ && focus && IsChild(hwnd_, focus)) {
-        return focus;
-    }
-    return savedFocus_;
+    return focus_.Focused(hwnd_);
 }
 
 void TForm1::FocusControl(HWND control) {
-    savedFocus_ = control;
-    if (hwnd_ && GetActiveWindow() == hwnd_) {
-        ::SetFocus(control);
-    }
+    focus_.Focus(hwnd_, control);
 }
 
 // ---- The program's life ----
@@ -657,8 +490,8 @@ void TForm1::Show(int showCommand) {
 }
 
 void TForm1::DispatchOne(MSG& message) {
-    if (PressedByEnter(message)) {
-        ShowDefaultButton();
+    if (PressedByEnter(message, PushButtons())) {
+        ShowDefaultButton(PushButtons());
         return;
     }
     if (!hwnd_ || !IsDialogMessageW(hwnd_, &message)) {
@@ -666,19 +499,13 @@ void TForm1::DispatchOne(MSG& message) {
         DispatchMessageW(&message);
     }
     if (hwnd_) {
-        ShowDefaultButton();
+        ShowDefaultButton(PushButtons());
     }
 }
 
 int TForm1::Run() {
     MSG message{};
-    for (;;) {
-        probe_.Ready();
-        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
-        probe_.Busy();
-        if (got <= 0) {
-            break;
-        }
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         DispatchOne(message);
     }
     return static_cast<int>(message.wParam);
@@ -869,54 +696,9 @@ void TForm1::ScrollToEnd(TControl pane) {
     SendMessageW(ControlHandle(pane), WM_VSCROLL, SB_BOTTOM, 0);
 }
 
-// CF_TEXT takes 8-bit text: the bytes go as they are, CR LF line ends included. Handing text to the
-// clipboard copies it in one piece (under Wine through its server: a quarter of a second for a 13 MB
-// program), so a long text is only promised (delayed rendering) and handed over when a program asks for it
-// (WM_RENDERFORMAT), or when the window goes (WM_RENDERALLFORMATS).
+// Long texts are only promised (delayed_clipboard.h).
 void TForm1::SetClipboardText(std::string_view text) {
-    bool opened = false;
-    for (int attempt = 0; attempt != 20 && !opened; ++attempt) {
-        opened = OpenClipboard(hwnd_) != FALSE;
-        if (!opened) {
-            Sleep(10); // another program holds it for a moment
-        }
-    }
-    if (!opened) {
-        throw std::runtime_error("Unable to open the clipboard");
-    }
-    struct TCloser {
-        ~TCloser() { CloseClipboard(); }
-    } closer;
-    EmptyClipboard(); // the clipboard's last promise, if ours, is dropped (WM_DESTROYCLIPBOARD)
-    if (text.size() < PromisedClipboardText) {
-        if (!PutOnClipboard(text)) {
-            throw std::runtime_error("Unable to put the program on the clipboard");
-        }
-        return;
-    }
-    clipboardText_.assign(text);
-    SetClipboardData(CF_TEXT, nullptr); // no handle to give back for a promise
-    if (!IsClipboardFormatAvailable(CF_TEXT)) {
-        clipboardText_.clear();
-        throw std::runtime_error("Unable to put the program on the clipboard");
-    }
-}
-
-// Into the clipboard, which the caller has opened.
-bool TForm1::PutOnClipboard(std::string_view text) {
-    const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
-    if (!memory) {
-        return false;
-    }
-    auto* bytes = static_cast<char*>(GlobalLock(memory));
-    std::copy(text.begin(), text.end(), bytes);
-    bytes[text.size()] = '\0';
-    GlobalUnlock(memory);
-    if (!SetClipboardData(CF_TEXT, memory)) {
-        GlobalFree(memory);
-        return false;
-    }
-    return true;
+    clipboard_.SetText(hwnd_, text);
 }
 
 void TForm1::ShowErrorBox(std::string_view caption, std::string_view text) {
@@ -928,7 +710,6 @@ void TForm1::ShowErrorBox(std::string_view caption, std::string_view text) {
 // Everything that is waiting, then back to the caller: never waits for a message to come. A quit message
 // is left for the message loop.
 void TForm1::ProcessMessages() {
-    probe_.Ready();
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         if (message.message == WM_QUIT) {
@@ -937,7 +718,6 @@ void TForm1::ProcessMessages() {
         }
         DispatchOne(message);
     }
-    probe_.Busy();
 }
 
 // As the frame's close button: WM_CLOSE asks the logic, and the window goes if it agrees.
@@ -948,11 +728,6 @@ void TForm1::Close() {
 }
 
 void TForm1::ShowProgress(bool shown) {
-    if (shown) {
-        probe_.RunStarted();
-    } else {
-        probe_.RunEnded();
-    }
     ShowWindow(ControlHandle("RunProgressBar"), shown ? SW_SHOWNA : SW_HIDE);
 }
 

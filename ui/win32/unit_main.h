@@ -10,19 +10,24 @@
 // - Text crosses the view as 8-bit Latin-1 and is widened to UTF-16 for the controls (win32_text.h).
 // - The program pane, Memo1, is a TProgramPane (program_pane.h): held during a run, it takes the program in
 //   timed pieces out of sight and paints itself from its own copy of the text.
-// - The controls sit on two panels (the settings panel and the button bar) and the window itself; every
-//   notification reaches the window's procedure, and the message loop passes messages through
-//   IsDialogMessage first, so the dialog keys (Tab, the arrows, Enter, Space) work as in a dialog box. Enter
-//   on a push button the window handles itself, and it draws the focused push button as the default one.
+// - The controls sit on two panels (panel.h: the settings panel and the button bar) and the window itself;
+//   every notification reaches the window's procedure, and the message loop passes messages through
+//   IsDialogMessage first, so the dialog keys (Tab, the arrows, Enter, Space) work as in a dialog box. The
+//   window keeps its focus as a dialog box does (dialog_focus.h); Enter on a push button presses it, and the
+//   focused push button is drawn as the default one (default_button.h).
+// - The window's children are placed by layout.h; the program goes on the clipboard through
+//   delayed_clipboard.h, which only promises a long text.
 
 #include <windows.h>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "event_gap_probe.h"
+#include "delayed_clipboard.h"
+#include "dialog_focus.h"
 #include "form_logic.h"
 #include "form_view.h"
 #include "program_pane.h"
@@ -88,7 +93,6 @@ private:
     void CreateControls(std::string_view parentName, HWND parent, int offsetLeft, int offsetTop);
     HWND CreateControl(size_t row, HWND parent, int left, int top);
     void LayOut();
-    SIZE MinimumWindowSize() const;
     int Scale(int pixels) const;
 
     // The radio buttons of the group that holds `row`, by row.
@@ -106,11 +110,8 @@ private:
     void FocusControl(HWND control);
     // Hands the edit control `text` at the end of its text.
     void InsertAtEnd(HWND control, std::string_view text);
-    // Puts `text` on the clipboard as CF_TEXT; the clipboard must be open. False when it cannot.
-    static bool PutOnClipboard(std::string_view text);
-    // The push button with the focus is the default button: it is drawn so, and Enter presses it.
-    void ShowDefaultButton();
-    bool PressedByEnter(const MSG& message);
+    // Go, Close and Cancel, whose focused one is the default button; none once the window has gone.
+    std::array<HWND, 3> PushButtons() const;
 
     HWND hwnd_ = nullptr;
     int dpi_ = 96;
@@ -119,12 +120,11 @@ private:
     std::vector<bool> ownEnabled_;   // each control's own enabled setting, by row (a radio button is
                                      // enabled on screen only when its group box is too)
     std::vector<HFONT> fonts_;       // by TDesignFont
-    HWND savedFocus_ = nullptr;      // the focused control while the window is not active
+    TDialogFocus focus_;             // the focused control, kept while the window is not active
     bool fromView_ = false;          // the view, not the user, is changing a control
-    std::string clipboardText_;      // the text the clipboard was promised (see SetClipboardText)
+    TDelayedClipboard clipboard_;    // the program put on the clipboard, or promised to it
     TProgramPane programPane_;       // Memo1
     bool paneHadFocus_ = false;      // Memo1 had the focus when it was last held
     bool destroying_ = false;        // the destructor is taking the window down: no quit message
-    TEventGapProbe probe_;
     TFormLogic logic_;
 };
