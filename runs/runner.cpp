@@ -61,7 +61,7 @@ std::string BesideProgram(const std::string& path, std::string_view extension) {
     return WithoutExtension(path) + std::string(extension);
 }
 
-bool UsesPlaceholder(const std::optional<std::string>& command, std::string_view placeholder) {
+bool CommandUses(const std::optional<std::string>& command, std::string_view placeholder) {
     return command && UsesPlaceholder(*command, placeholder);
 }
 
@@ -153,8 +153,8 @@ void TRunner::Resolve(TProgramRun& program) const {
                           " (a Halvern program declares none): give " + option);
     };
     program.Device = options_.Device.value_or(header.Device.value_or(""));
-    const bool needsDevice = options_.Simulate || UsesPlaceholder(options_.Compile, "device") ||
-                             UsesPlaceholder(options_.Upload, "device");
+    const bool needsDevice = options_.Simulate || CommandUses(options_.Compile, "device") ||
+                             CommandUses(options_.Upload, "device");
     if (needsDevice && program.Device.empty()) {
         throw missing("device", "--device NAME");
     }
@@ -171,8 +171,8 @@ void TRunner::Resolve(TProgramRun& program) const {
     if (program.Baud == 0) {
         throw TUserError(EscapeControlCharacters(program.Path) + ": a baud rate of 0 sends nothing");
     }
-    const bool needsClock = options_.Simulate || UsesPlaceholder(options_.Compile, "clock") ||
-                            UsesPlaceholder(options_.Upload, "clock");
+    const bool needsClock =
+        options_.Simulate || CommandUses(options_.Compile, "clock") || CommandUses(options_.Upload, "clock");
     if (const auto clock = options_.ClockHz ? options_.ClockHz : header.ClockHz; clock && *clock > 0) {
         program.ClockHz = *clock;
     } else if (needsClock) {
