@@ -96,16 +96,20 @@ std::vector<TOptionRow> RunOptionRows(TRunParse& parse) {
         {"--compile", "", "COMMAND",
          "the compiler's command line, run through the system's shell in the\n"
          "program's folder: {program} is the program, {hex} where the compiled\n"
-         "program must be (beside it, NAME.hex), {device} the device; each is\n"
-         "quoted for the shell. Its output is kept in NAME.compile.log when it\n"
-         "fails. Without --compile, the NAME.hex beside each program is run.",
+         "program must be (beside it, NAME.hex), {device} the device, {clock}\n"
+         "the clock in Hz, {baud} the serial rate. Each reaches the command\n"
+         "through its environment (CG_PROGRAM, CG_HEX, CG_DEVICE, CG_CLOCK,\n"
+         "CG_BAUD), never as shell text; a name that cmd.exe, or a nested shell\n"
+         "in double quotes, could read as commands is refused. Its output is kept\n"
+         "in NAME.compile.log when it fails. Without --compile, the NAME.hex\n"
+         "beside each program is run.",
          once(options.Compile, "--compile")},
         {"--simulate", "", "", "run each program in the simulator (gpsim), several at once",
          [&options](const std::string&) { options.Simulate = true; }},
         {"--gpsim", "", "PATH", "the simulator's program (default: gpsim, found on PATH)",
          once(parse.Gpsim, "--gpsim")},
         {"--upload", "", "COMMAND",
-         "the device programmer's command line ({hex}, {device}, {program}); the\n"
+         "the device programmer's command line (the placeholders of --compile); the\n"
          "port is opened and set up first, then read once it has programmed",
          once(options.Upload, "--upload")},
         {"--port", "", "PORT",

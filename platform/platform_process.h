@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Where a child runs and where its output goes.
@@ -24,6 +25,9 @@ struct TChildSetup {
                                 // LogPath (or nowhere when there is none)
     std::string Input;          // what the child reads on its standard input before its end (at most 64 KB,
                                 // so that it fits the pipe at once); "" for an empty input
+    // Variables set in the child's environment alone (this process's stays as it is): each replaces one of
+    // that name the child would inherit; an empty value removes it.
+    std::vector<std::pair<std::string, std::string>> Environment;
 };
 
 // What a ReadOutput call found.

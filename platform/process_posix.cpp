@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <string_view>
 #include <thread>
 
 #include "platform_process.h"
@@ -21,6 +22,29 @@ namespace {
 // it; the spawn hands it to this child alone.
 int OpenLog(const std::string& path) {
     return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+}
+
+// This process's environment with `changes` applied, as "NAME=value" strings: built for the child alone, so
+// that children started at once from several threads never see each other's values.
+std::vector<std::string> ChildEnvironment(const std::vector<std::pair<std::string, std::string>>& changes) {
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view text(*entry);
+        const std::string_view name = text.substr(0, text.find('='));
+        bool replaced = false;
+        for (const auto& change : changes) {
+            replaced = replaced || change.first == name;
+        }
+        if (!replaced) {
+            entries.emplace_back(text);
+        }
+    }
+    for (const auto& [name, value] : changes) {
+        if (!value.empty()) {
+            entries.push_back(name + "=" + value);
+        }
+    }
+    return entries;
 }
 
 } // namespace
@@ -109,8 +133,18 @@ TChildProcess TChildProcess::Start(const std::string& program, const std::vector
         argv.push_back(const_cast<char*>(argument.c_str()));
     }
     argv.push_back(nullptr);
+    std::vector<std::string> environment;
+    std::vector<char*> envp;
+    if (!setup.Environment.empty()) {
+        environment = ChildEnvironment(setup.Environment);
+        for (auto& entry : environment) {
+            envp.push_back(entry.data());
+        }
+        envp.push_back(nullptr);
+    }
     pid_t pid = -1;
-    const int code = posix_spawnp(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+    const int code = posix_spawnp(&pid, program.c_str(), &actions, &attributes, argv.data(),
+                                  envp.empty() ? environ : envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
 

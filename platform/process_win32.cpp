@@ -2,7 +2,9 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cwchar>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 #include "platform_errors.h"
@@ -52,6 +54,44 @@ std::wstring FindProgram(const std::wstring& program) {
     wchar_t found[MAX_PATH];
     const DWORD length = SearchPathW(nullptr, program.c_str(), L".exe", MAX_PATH, found, nullptr);
     return length > 0 && length < MAX_PATH ? std::wstring(found, length) : program;
+}
+
+// This process's environment with `changes` applied, as a block for CreateProcessW ("NAME=value" strings,
+// each ending in a null, and a null after the last): built for the child alone. Names match without regard
+// to case, as Windows takes them.
+std::wstring ChildEnvironment(const std::vector<std::pair<std::string, std::string>>& changes) {
+    std::vector<std::wstring> names;
+    for (const auto& change : changes) {
+        names.push_back(WideFromUtf8(change.first));
+    }
+    std::wstring block;
+    wchar_t* strings = GetEnvironmentStringsW();
+    for (const wchar_t* entry = strings; entry != nullptr && *entry != L'\0'; entry += wcslen(entry) + 1) {
+        const std::wstring_view text(entry);
+        // "=C:=C:\\folder": a name may begin with "=".
+        const std::wstring_view name = text.substr(0, text.find(L'=', 1));
+        bool replaced = false;
+        for (const auto& change : names) {
+            replaced =
+                replaced || CompareStringOrdinal(change.data(), static_cast<int>(change.size()), name.data(),
+                                                 static_cast<int>(name.size()), TRUE) == CSTR_EQUAL;
+        }
+        if (!replaced) {
+            block.append(text);
+            block += L'\0';
+        }
+    }
+    if (strings != nullptr) {
+        FreeEnvironmentStringsW(strings);
+    }
+    for (size_t i = 0; i < changes.size(); ++i) {
+        if (!changes[i].second.empty()) {
+            block += names[i] + L"=" + WideFromUtf8(changes[i].second);
+            block += L'\0';
+        }
+    }
+    block += L'\0';
+    return block;
 }
 
 HANDLE AsHandle(void* handle) {
@@ -148,6 +188,7 @@ TChildProcess TChildProcess::StartCommandLine(const std::wstring& application,
 
     std::wstring line = commandLine;
     std::wstring folder = WideFromUtf8(setup.Folder);
+    std::wstring environment = setup.Environment.empty() ? L"" : ChildEnvironment(setup.Environment);
     PROCESS_INFORMATION process{};
     BOOL started = FALSE;
     DWORD startError = 0;
@@ -162,7 +203,8 @@ TChildProcess TChildProcess::StartCommandLine(const std::wstring& application,
         // A new process group: the console's Ctrl-C is for us, and we end the child ourselves.
         started = CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, TRUE,
                                  CREATE_SUSPENDED | CREATE_NEW_PROCESS_GROUP | CREATE_UNICODE_ENVIRONMENT,
-                                 nullptr, folder.empty() ? nullptr : folder.c_str(), &startup, &process);
+                                 environment.empty() ? nullptr : environment.data(),
+                                 folder.empty() ? nullptr : folder.c_str(), &startup, &process);
         startError = started ? 0 : GetLastError();
         for (HANDLE handle : handed) {
             if (handle != nullptr && handle != INVALID_HANDLE_VALUE) {

@@ -48,6 +48,8 @@ struct TProgramRun {
     uint32_t ClockHz = 0;
     uint32_t Baud = 0;
     double BudgetSeconds = 0;
+    TExpandedCommand CompileCommand; // with its values, checked before anything runs
+    TExpandedCommand UploadCommand;
 
     TOutcome Outcome = TOutcome::NotStarted;
     std::unique_ptr<TCheckRun> Check;
@@ -59,9 +61,11 @@ std::string BesideProgram(const std::string& path, std::string_view extension) {
     return WithoutExtension(path) + std::string(extension);
 }
 
-bool UsesPlaceholder(const std::optional<std::string>& command, std::string_view placeholder) {
-    return command && command->find(placeholder) != std::string::npos;
+bool CommandUses(const std::optional<std::string>& command, std::string_view placeholder) {
+    return command && UsesPlaceholder(*command, placeholder);
 }
+
+constexpr std::string_view DeviceNameWords = "letters and digits, such as 16F877 or PIC18F452";
 
 std::string Seconds(double seconds) {
     char text[32];
@@ -103,11 +107,11 @@ private:
     void Resolve(TProgramRun& program) const;
     void Work();
     void RunOne(TProgramRun& program);
-    TChildProcess StartUserCommand(TProgramRun& program, const std::string& command, const std::string& hex,
+    TChildProcess StartUserCommand(TProgramRun& program, const TExpandedCommand& command,
                                    const std::string& log, TOutcome outcome);
     bool Compile(TProgramRun& program, const std::string& hex);
     TDeviceEnd Simulate(TProgramRun& program, const std::string& hex, TDeviceReader& reader);
-    TDeviceEnd Upload(TProgramRun& program, const std::string& hex, TDeviceReader& reader);
+    TDeviceEnd Upload(TProgramRun& program, TDeviceReader& reader);
     void NotRun(TProgramRun& program, TOutcome outcome, const std::string& why);
     void Finished(TProgramRun& program);
     void CheckSimulatorStarts() const;
@@ -149,10 +153,15 @@ void TRunner::Resolve(TProgramRun& program) const {
                           " (a Halvern program declares none): give " + option);
     };
     program.Device = options_.Device.value_or(header.Device.value_or(""));
-    const bool needsDevice = options_.Simulate || UsesPlaceholder(options_.Compile, "{device}") ||
-                             UsesPlaceholder(options_.Upload, "{device}");
+    const bool needsDevice = options_.Simulate || CommandUses(options_.Compile, "device") ||
+                             CommandUses(options_.Upload, "device");
     if (needsDevice && program.Device.empty()) {
         throw missing("device", "--device NAME");
+    }
+    if (!options_.Device && !program.Device.empty() && !IsDeviceName(program.Device)) {
+        throw TUserError(EscapeControlCharacters(program.Path) +
+                         ": its header's \"Device = " + ShownValue(program.Device) +
+                         "\" is not a device name (" + std::string(DeviceNameWords) + ")");
     }
     if (const auto baud = options_.Baud ? options_.Baud : header.Baud) {
         program.Baud = *baud;
@@ -162,12 +171,14 @@ void TRunner::Resolve(TProgramRun& program) const {
     if (program.Baud == 0) {
         throw TUserError(EscapeControlCharacters(program.Path) + ": a baud rate of 0 sends nothing");
     }
+    const bool needsClock =
+        options_.Simulate || CommandUses(options_.Compile, "clock") || CommandUses(options_.Upload, "clock");
+    if (const auto clock = options_.ClockHz ? options_.ClockHz : header.ClockHz; clock && *clock > 0) {
+        program.ClockHz = *clock;
+    } else if (needsClock) {
+        throw missing("clock (Declare Xtal)", "--clock HZ");
+    }
     if (options_.Simulate) {
-        if (const auto clock = options_.ClockHz ? options_.ClockHz : header.ClockHz; clock && *clock > 0) {
-            program.ClockHz = *clock;
-        } else {
-            throw missing("clock (Declare Xtal)", "--clock HZ");
-        }
         program.Simulated = FindSimulatedDevice(program.Device);
         if (program.Simulated == nullptr) {
             throw TUserError(EscapeControlCharacters(program.Path) + ": " +
@@ -176,6 +187,22 @@ void TRunner::Resolve(TProgramRun& program) const {
     }
     const double expected = static_cast<double>(ExpectedCaptureSize(program.Loaded->Program));
     program.BudgetSeconds = options_.TimeoutSeconds.value_or(2 * expected * 10 / program.Baud + 2);
+
+    // The commands with this program's values, so that a value that cannot be handed over safely stops the
+    // run once, before anything runs, rather than failing every program alike.
+    const TCommandValues values{AbsolutePath(program.Path), AbsolutePath(HexPathOf(program.Path)),
+                                program.Device, program.ClockHz > 0 ? std::to_string(program.ClockHz) : "",
+                                std::to_string(program.Baud)};
+    try {
+        if (options_.Compile) {
+            program.CompileCommand = ExpandCommand(*options_.Compile, values);
+        }
+        if (options_.Upload) {
+            program.UploadCommand = ExpandCommand(*options_.Upload, values);
+        }
+    } catch (const TUserError& error) {
+        throw TUserError(EscapeControlCharacters(program.Path) + ": " + error.what());
+    }
 }
 
 // A simulator that cannot be started would fail every program alike: say so once, before anything runs.
@@ -204,21 +231,15 @@ void TRunner::NotRun(TProgramRun& program, TOutcome outcome, const std::string& 
 // The user's command line (the compiler's or the programmer's) with the program's placeholders filled in,
 // started through the shell in the program's folder, its output into `log`. When it does not start, the
 // program is left with `outcome` and why, and the child returned has not started.
-TChildProcess TRunner::StartUserCommand(TProgramRun& program, const std::string& command,
-                                        const std::string& hex, const std::string& log, TOutcome outcome) {
+TChildProcess TRunner::StartUserCommand(TProgramRun& program, const TExpandedCommand& command,
+                                        const std::string& log, TOutcome outcome) {
     const std::string why = outcome == TOutcome::NotCompiled ? "not compiled: " : "not run: ";
     const std::string what = outcome == TOutcome::NotCompiled ? "the compile command" : "the upload command";
     TChildSetup setup;
     setup.Folder = FolderOf(AbsolutePath(program.Path));
     setup.LogPath = log;
-    TChildProcess child;
-    try {
-        child = TChildProcess::StartShell(
-            ExpandCommand(command, {AbsolutePath(program.Path), AbsolutePath(hex), program.Device}), setup);
-    } catch (const TUserError& error) {
-        NotRun(program, outcome, why + error.what());
-        return child;
-    }
+    setup.Environment = command.Environment;
+    TChildProcess child = TChildProcess::StartShell(command.CommandLine, setup);
     if (!child.Started()) {
         NotRun(program, outcome, why + what + " did not start: " + child.Reason());
     }
@@ -232,7 +253,7 @@ bool TRunner::Compile(TProgramRun& program, const std::string& hex) {
                "not compiled: the old " + hex + " cannot be removed: " + LastSystemError().Reason);
         return false;
     }
-    TChildProcess child = StartUserCommand(program, *options_.Compile, hex, log, TOutcome::NotCompiled);
+    TChildProcess child = StartUserCommand(program, program.CompileCommand, log, TOutcome::NotCompiled);
     if (!child.Started()) {
         return false;
     }
@@ -310,7 +331,7 @@ TDeviceEnd TRunner::Simulate(TProgramRun& program, const std::string& hex, TDevi
     return end;
 }
 
-TDeviceEnd TRunner::Upload(TProgramRun& program, const std::string& hex, TDeviceReader& reader) {
+TDeviceEnd TRunner::Upload(TProgramRun& program, TDeviceReader& reader) {
     // The port is set up before the device is programmed, so that nothing it sends at its start is lost.
     TSerialPort port = TSerialPort::Open(*options_.Port, program.Baud);
     if (!port.IsOpen()) {
@@ -318,7 +339,7 @@ TDeviceEnd TRunner::Upload(TProgramRun& program, const std::string& hex, TDevice
         return TDeviceEnd::OutputEnded;
     }
     const std::string log = BesideProgram(program.Path, ".upload.log");
-    TChildProcess child = StartUserCommand(program, *options_.Upload, hex, log, TOutcome::NotRun);
+    TChildProcess child = StartUserCommand(program, program.UploadCommand, log, TOutcome::NotRun);
     if (!child.Started()) {
         return TDeviceEnd::OutputEnded;
     }
@@ -427,7 +448,7 @@ void TRunner::RunOne(TProgramRun& program) {
                                                 [&](const std::string& line) { program.Text += line; });
     program.Check->BeginCapture(captureLog);
     TDeviceReader reader(*program.Check);
-    const TDeviceEnd end = options_.Simulate ? Simulate(program, hex, reader) : Upload(program, hex, reader);
+    const TDeviceEnd end = options_.Simulate ? Simulate(program, hex, reader) : Upload(program, reader);
     if (program.Outcome == TOutcome::NotRun) {
         return;
     }
@@ -543,7 +564,26 @@ void CheckRunFiles(const TRunnerOptions& options) {
     }
 }
 
+// The commands' placeholders and the device given for every program, before anything is read or run.
+void CheckCommandsAndDevice(const TRunnerOptions& options) {
+    for (const auto& [option, command] :
+         {std::pair{"--compile", &options.Compile}, {"--upload", &options.Upload}}) {
+        if (*command) {
+            try {
+                CheckPlaceholders(**command);
+            } catch (const TUserError& error) {
+                throw TUserError(std::string(option) + ": " + error.what());
+            }
+        }
+    }
+    if (options.Device && !IsDeviceName(*options.Device)) {
+        throw TUserError("--device '" + ShownValue(*options.Device) + "' is not a device name (" +
+                         std::string(DeviceNameWords) + ")");
+    }
+}
+
 int TRunner::Run() {
+    CheckCommandsAndDevice(options_);
     CheckRunFiles(options_);
     Load();
     if (options_.Simulate) {

@@ -13,7 +13,7 @@
 // `check --program`), and report; a campaign from its folder to a verdict with one command.
 //
 // - Compile (optional): the user's command line through the system's shell, in the program's folder, with
-//   {program}, {hex} and {device} filled in and quoted (command_template.h); its output goes to
+//   {program}, {hex}, {device}, {clock} and {baud} handed over as command_template.h says; its output goes to
 //   NAME.compile.log beside the program, kept when the compile fails (exit status other than 0, or no hex
 //   left), removed when it succeeds. Without a compile command, the hex beside the program is run.
 // - Simulate: the hex runs in the simulator (simulator.h) for a budget of device time.

@@ -228,6 +228,145 @@ TEST(Run, NoFileNameChangesWhatTheCommandDoes) {
     EXPECT_FALSE(std::filesystem::exists(awkward + "/pwned"));
 }
 
+// Hostile names, each a folder holding a program: what each would run if a shell read it as commands.
+struct THostileName {
+    const char* Name;
+    bool NestedShellSpecial; // refused inside double quotes with other text
+};
+
+const THostileName HostileNames[] = {
+    {"a$(touch PWNED)b", true},
+    {"a`touch PWNED`b", true},
+    {"a;touch PWNED;b", true},
+    {"a&touch PWNED&b", true},
+    {"a|touch PWNED|b", true},
+    {"a'b\"c", true},
+    {"a\ntouch PWNED\nb", true},
+    {"a%PATH%b", false},
+    {"a^b", false},
+    {"a!x!b", false},
+    {"plain", false},
+};
+
+// The files named PWNED anywhere under `folder`: what a name made a shell run.
+std::vector<std::string> Markers(const TTempFolder& folder) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.Path())) {
+        if (entry.path().filename() == "PWNED") {
+            found.push_back(entry.path().string());
+        }
+    }
+    return found;
+}
+
+// The forms a placeholder can be written in, given every hostile name in one run: each reaches the command
+// whole, and nothing in a name runs.
+TEST(Run, NoNameRunsAnythingInAnyFormOfPlaceholder) {
+    const TTempFolder folder;
+    std::vector<std::string> programs;
+    for (const auto& hostile : HostileNames) {
+        std::filesystem::create_directory(folder / hostile.Name);
+        programs.push_back(WriteSbyteLtByte(folder, std::string(hostile.Name) + "/p.bas"));
+    }
+    // Each line printed into "seen" in the program's folder, then the stand-in compiler.
+    const std::string forms = "printf '[%s]\\n' {program} {hex} >> seen && "
+                              "printf '[%s]\\n' \"{program}\" >> seen && "
+                              "printf '[%s]\\n' '{program}' >> seen && "
+                              "printf '[%s]\\n' pre{program}post >> seen && "
+                              "sh -c 'printf \"[%s]\\n\" {program}' >> seen && ";
+    std::vector<std::string> run = {"run", "--simulate", "--jobs",
+                                    "2",   "--compile",  forms + CompileCommand()};
+    run.insert(run.end(), programs.begin(), programs.end());
+    const TProcessResult result = Gen(run);
+    // Every one compiled; the simulator's script cannot name a hex whose path holds a line end, so that one
+    // program is not run (a limit of the simulator's script, not of the commands).
+    EXPECT_EQ(result.ExitCode, 1) << result.Out << result.Err;
+    EXPECT_NE(result.Out.find("11 programs: 10 passed, 0 failed, 0 not compiled, 1 not run\n"),
+              std::string::npos)
+        << result.Out;
+    for (const auto& program : programs) {
+        const std::string hex = program.substr(0, program.size() - 4) + ".hex";
+        EXPECT_EQ(ReadFileBytes(std::filesystem::path(program).parent_path() / "seen"),
+                  "[" + program + "]\n[" + hex + "]\n[" + program + "]\n[" + program + "]\n[pre" + program +
+                      "post]\n[" + program + "]\n")
+            << program;
+    }
+    EXPECT_EQ(Markers(folder), std::vector<std::string>{});
+}
+
+// Inside double quotes with other text this shell expands the value where a nested shell would read it: a
+// name holding what a shell reads as commands is refused there, once, before anything runs; others pass.
+TEST(Run, ANameInsideLongerDoubleQuotesIsRefusedWhereANestedShellWouldRunIt) {
+    const TTempFolder folder;
+    std::vector<std::string> passing = {
+        "run", "--simulate", "--jobs",
+        "2",   "--compile",  "echo \"compiled {program}\" > seen && " + CompileCommand()};
+    for (const auto& hostile : HostileNames) {
+        std::filesystem::create_directory(folder / hostile.Name);
+        const std::string program = WriteSbyteLtByte(folder, std::string(hostile.Name) + "/p.bas");
+        if (!hostile.NestedShellSpecial) {
+            passing.push_back(program);
+            continue;
+        }
+        const TProcessResult refused =
+            Gen({"run", program, "--simulate", "--compile", "sh -c \"echo compiled {program} > seen\""});
+        EXPECT_EQ(refused.ExitCode, 2) << hostile.Name << refused.Out;
+        EXPECT_EQ(refused.Out, "") << hostile.Name;
+        std::string shown = program; // as a message shows it: a line end escaped
+        for (size_t at; (at = shown.find('\n')) != std::string::npos;) {
+            shown.replace(at, 1, "\\n");
+        }
+        EXPECT_TRUE(refused.Err.starts_with("comparison-gen: " + shown + ": {program} stands for "))
+            << refused.Err;
+        EXPECT_NE(refused.Err.find("it stands inside double quotes with other text"), std::string::npos)
+            << refused.Err;
+    }
+    const TProcessResult result = Gen(passing);
+    EXPECT_EQ(result.ExitCode, 0) << result.Out << result.Err;
+    for (size_t i = 6; i < passing.size(); ++i) {
+        EXPECT_EQ(ReadFileBytes(std::filesystem::path(passing[i]).parent_path() / "seen"),
+                  "compiled " + passing[i] + "\n");
+    }
+    EXPECT_EQ(Markers(folder), std::vector<std::string>{});
+}
+
+// {clock} and {baud} hand over the program's clock in Hz and its rate; what is not a placeholder of ours, or
+// not a device's name, is refused once before anything runs.
+TEST(Run, ClockBaudUnknownPlaceholdersAndDeviceNames) {
+    const TTempFolder folder;
+    const std::string program = WriteSbyteLtByte(folder);
+    const TProcessResult ran = Gen({"run", program, "--simulate", "--compile",
+                                    "echo {clock} {baud} {device} > seen && " + CompileCommand()});
+    EXPECT_EQ(ran.ExitCode, 0) << ran.Out << ran.Err;
+    EXPECT_EQ(ReadFileBytes(folder / "seen"), "4000000 9600 16F877\n");
+
+    const TProcessResult unknown = Gen({"run", program, "--simulate", "--compile", "cc {HEX}"});
+    EXPECT_EQ(unknown.ExitCode, 2);
+    EXPECT_EQ(unknown.Err,
+              "comparison-gen: --compile: unknown placeholder {HEX} in cc {HEX}: the placeholders "
+              "are {program}, {hex}, {device}, {clock} and {baud}\n");
+
+    const TProcessResult device = Gen({"run", program, program, "--simulate", "--device", "a\"b", "--compile",
+                                       "touch PWNED; " + CompileCommand()});
+    EXPECT_EQ(device.ExitCode, 2);
+    EXPECT_EQ(device.Err, "comparison-gen: --device 'a\"b' is not a device name (letters and digits, such as "
+                          "16F877 or PIC18F452)\n");
+
+    std::string text = ReadFileBytes(program);
+    const size_t at = text.find("Device = 16F877");
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at + 15, "$(touch PWNED)");
+    WriteFileBytes(program, text);
+    const TProcessResult header =
+        Gen({"run", program, "--simulate", "--compile", "cc -p{device} {program}; " + CompileCommand()});
+    EXPECT_EQ(header.ExitCode, 2);
+    EXPECT_EQ(header.Err, "comparison-gen: " + program +
+                              ": its header's \"Device = 16F877$(touch PWNED)\" is not "
+                              "a device name (letters and digits, such as 16F877 or PIC18F452)\n");
+    EXPECT_EQ(header.Out, "");
+    EXPECT_EQ(Markers(folder), std::vector<std::string>{});
+}
+
 TEST(Run, JobsAndShardsRunACampaignBetweenThem) {
     const TTempFolder folder;
     const std::string campaign = folder / "camp";

@@ -132,4 +132,63 @@ tr -d '\r' <"$work/out" >"$work/out.txt"
 [ "$status" -eq 2 ] || fail "check on an unplugged port: status $status: $(cat "$work/out.txt" "$work/err")"
 tr -d '\r' <"$work/err" | grep -qxE "comparison-gen: Unable to read COM9: .+" ||
   fail "check on an unplugged port: $(cat "$work/out.txt" "$work/err")"
-echo "comparison-gen.exe run under Wine: compiled through cmd.exe, run on COM7, faults found, an unplugged COM9: seen"
+# 6. Names cmd.exe would read as commands never reach it: a folder named a&mkdir PWNED&b (and %PATH%, ^,
+#    !x!) with the placeholder inside quotes of the user's, a header's Device = 16F877&mkdir X& given as
+#    "-p{device}": each refused once, before anything runs, naming the file and the character; nothing made.
+nothing_made() {
+  [ -z "$(find "$work" -name PWNED -o -name X)" ] || fail "a name ran a command: $(find "$work" -name PWNED -o -name X)"
+}
+refused() { # the text the refusal must hold, then comparison-gen's arguments
+  local expected=$1
+  shift
+  status=0
+  wine "$gen" "$@" >"$work/out" 2>"$work/err" || status=$?
+  tr -d '\r' <"$work/err" >"$work/err.txt"
+  [ "$status" -eq 2 ] && [ ! -s "$work/out" ] || fail "not refused (status $status): $*: $(cat "$work/out" "$work/err.txt")"
+  grep -qF -- "$expected" "$work/err.txt" || fail "refused without saying $expected: $(cat "$work/err.txt")"
+  nothing_made
+}
+for name in 'a&mkdir PWNED&b:&' 'a%PATH%b:%' 'a^mkdir PWNED:^' 'a!x!b:!'; do
+  folder=${name%:*}
+  mkdir -p "$work/$folder"
+  cp "$work/lt.bas" "$work/$folder/p.bas"
+  refused "$(win "$work/$folder/p.bas"): {program} stands for $(win "$work/$folder/p.bas"), which holds '${name##*:}'" \
+    run "$(win "$work/$folder/p.bas")" --compile "\"$(win "$standin")\" \"in:{program}\" {hex}" \
+    --upload "\"$(win "$device")\" {hex} COM8" --port COM7
+  rm -rf "${work:?}/$folder"
+done
+mkdir -p "$work/dev"
+sed 's/Device = 16F877/Device = 16F877\&mkdir X\&/' "$work/lt.bas" >"$work/dev/p.bas"
+grep -qF 'Device = 16F877&mkdir X&' "$work/dev/p.bas" || fail "no header to spoil"
+refused "$(win "$work/dev/p.bas"): its header's \"Device = 16F877&mkdir X&\" is not a device name" \
+  run "$(win "$work/dev/p.bas")" --compile "\"$(win "$standin")\" \"-p{device}\" {program} {hex}" \
+  --upload "\"$(win "$device")\" {hex} COM8" --port COM7
+refused "--device 'a\"b' is not a device name" run "$(win "$work/lt.bas")" --device 'a"b' \
+  --compile "\"$(win "$standin")\" {program} {hex}" --upload "\"$(win "$device")\" {hex} COM8" --port COM7
+rm -rf "$work/dev"
+
+# 7. Names that mean nothing to cmd.exe pass whole, parentheses too inside a block of cmd's; and the values
+#    are in the child's environment (%CG_PROGRAM%, %CG_HEX%), set for it alone. (The stand-in compiler's way
+#    to the host's gpasm cannot take a path holding $(, ; or a backtick, so those names are not among them.)
+passing=()
+for folder in "a'b" 'x(1)' 'a#b' 'a,b=c'; do
+  mkdir -p "$work/$folder"
+  cp "$work/lt.bas" "$work/$folder/p.bas"
+  passing+=("$(win "$work/$folder/p.bas")")
+done
+status=0
+wine "$gen" run "${passing[@]}" \
+  --compile "if exist {program} (\"$(win "$standin")\" {program} {hex}) else (exit 9)" \
+  --upload "\"$(win "$device")\" {hex} COM8" --port COM7 >"$work/out" 2>"$work/err" || status=$?
+tr -d '\r' <"$work/out" >"$work/out.txt"
+[ "$status" -eq 0 ] || fail "names cmd takes as text: status $status: $(cat "$work/out.txt" "$work/err")"
+grep -qxF "4 programs: 4 passed, 0 failed, 0 not compiled, 0 not run" "$work/out.txt" ||
+  fail "names cmd takes as text: $(cat "$work/out.txt")"
+nothing_made
+status=0
+wine "$gen" run "${passing[3]}" --compile "\"$(win "$standin")\" \"%CG_PROGRAM%\" \"%CG_HEX%\"" \
+  --upload "\"$(win "$device")\" \"%CG_HEX%\" COM8" --port COM7 >"$work/out" 2>"$work/err" || status=$?
+tr -d '\r' <"$work/out" >"$work/out.txt"
+[ "$status" -eq 0 ] || fail "the values in the environment: status $status: $(cat "$work/out.txt" "$work/err")"
+
+echo "comparison-gen.exe run under Wine: compiled through cmd.exe, run on COM7, faults found, an unplugged COM9: seen, no name ran a command"
