@@ -822,6 +822,11 @@ TEST(Run, RerunProgramsOfSharedNamesAreKeptApartAndRunAsACampaign) {
     EXPECT_EQ(entries, (std::set<std::string>{"dupA-x.bas", "dupB-x.bas", "manifest.tsv", "notes.txt"}));
     EXPECT_EQ(ProgramBlocks(ReadFileBytes(again + "/dupA-x.bas")).size(), 1u);
     EXPECT_EQ(ProgramBlocks(ReadFileBytes(again + "/dupB-x.bas")).size(), 2u);
+    // Programs outside a campaign have no settings to list: a row holds the file, its count and "rerun".
+    const std::string manifest = ReadFileBytes(again + "/manifest.tsv");
+    EXPECT_EQ(manifest.substr(manifest.find('\n') + 1),
+              "dupA-x.bas\t\t\t\t1\trerun\t1\t1" + std::string(14, '\t') + "\n" +
+                  "dupB-x.bas\t\t\t\t2\trerun\t1\t1" + std::string(14, '\t') + "\n");
 
     // The rerun folder is a campaign: the faults are found again where they are.
     const TProcessResult rerun =
