@@ -560,7 +560,8 @@ std::string TRunner::Summary() const {
          {count(TOutcome::NotCompiled), "not compiled"},
          {count(TOutcome::NotRun) + count(TOutcome::Unreadable) + count(TOutcome::NotStarted), "not run"}});
     if (count(TOutcome::NotStarted) > 0) {
-        summary += " (" + std::to_string(count(TOutcome::NotStarted)) + " after the interrupt)";
+        summary += " (" + std::to_string(count(TOutcome::NotStarted)) + " after the " +
+                   (StopWhy() == "interrupted" ? "interrupt" : "stop") + ")";
     }
     summary += "\n" + tally.ComparisonsLine();
     if (rerunWritten_ > 0) {

@@ -460,27 +460,64 @@ TEST(Run, AnIgnoredHangUpLeavesTheRunAlone) {
 }
 
 // "| head -1": the reader has what it wanted while a compile goes on. The run ends at once, quietly, as the
-// generator does (SIGPIPE's status, 141), its children ended and its --report written.
-TEST(Run, AClosedStandardOutputEndsTheRunQuietlyAndWritesTheReport) {
+// generator does (SIGPIPE's status, 141), its children ended and its --report written, in either format.
+struct TClosedPipeCase {
+    const char* Name;
+    const char* Marker;
+    std::vector<std::string> Format;
+    std::string Report; // its file's name in the folder
+};
+
+void PrintTo(const TClosedPipeCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+const TClosedPipeCase ClosedPipeCases[] = {
+    {"JsonReport", "61440", {"--format", "json"}, "r.json"},
+    {"TextReport", "61443", {}, "r.txt"},
+};
+
+class RunClosedPipeTest : public testing::TestWithParam<TClosedPipeCase> {};
+
+TEST_P(RunClosedPipeTest, EndsTheRunQuietlyAndWritesTheReport) {
+    const TClosedPipeCase& c = GetParam();
     const TTempFolder folder;
-    const TSlowRun run = WriteSlowRun(folder, "61440");
+    const TSlowRun run = WriteSlowRun(folder, c.Marker);
+    std::string format;
+    for (const auto& option : c.Format) {
+        format += " " + option;
+    }
     const std::string script = "{ '" + Generator + "' run '" + run.First + "' '" + run.Second + "' '" +
-                               run.Third + "' --simulate --jobs 1 --format json --report '" +
-                               folder / "r.json" + "' --compile \"$1\"; echo $? > '" + folder / "status" +
+                               run.Third + "' --simulate --jobs 1" + format + " --report '" +
+                               folder / c.Report + "' --compile \"$1\"; echo $? > '" + folder / "status" +
                                "'; } | head -1";
     const auto start = std::chrono::steady_clock::now();
     const TProcessResult result = RunProcess("/bin/sh", {"-c", script, "sh", run.Compile});
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(40));
-    EXPECT_EQ(result.Out, run.First + ": 64 blocks: 64 passed, 0 failed, 0 did not report\n");
+    const std::string firstLine = run.First + ": 64 blocks: 64 passed, 0 failed, 0 did not report\n";
+    EXPECT_EQ(result.Out, firstLine);
     EXPECT_EQ(result.Err, "");
     EXPECT_EQ(ReadFileBytes(folder / "status"), "141\n");
-    const std::string json = ReadFileBytes(folder / "r.json");
-    EXPECT_NE(json.find("\"error\": \"not compiled: stopped (an output of the run failed)\""),
-              std::string::npos)
-        << json;
-    EXPECT_NE(json.find(run.First), std::string::npos) << json;
+    const std::string report = ReadFileBytes(folder / c.Report);
+    if (c.Format.empty()) {
+        EXPECT_EQ(report,
+                  firstLine + run.Second +
+                      ": not compiled: stopped (an output of the run failed)\n"
+                      "run stopped: the programs not yet started were not run\n"
+                      "3 programs: 1 passed, 0 failed, 1 not compiled, 1 not run (1 after the stop)\n"
+                      "64 comparisons: 64 passed, 0 failed; 0 blocks did not report, 0 results out of "
+                      "place\n");
+    } else {
+        EXPECT_NE(report.find("\"error\": \"not compiled: stopped (an output of the run failed)\""),
+                  std::string::npos)
+            << report;
+        EXPECT_NE(report.find(run.First), std::string::npos) << report;
+    }
     EXPECT_FALSE(StillRunning(run.Marker)) << "the compiler was left running";
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, RunClosedPipeTest, testing::ValuesIn(ClosedPipeCases),
+                         [](const auto& info) { return info.param.Name; });
 
 // An output that cannot be written (a full disk) is an error, exit status 2: the run stops where it fails,
 // its children ended, and the outputs that still work are written.
