@@ -135,7 +135,8 @@ std::vector<TOptionRow> RunOptionRows(TRunParse& parse) {
          once(options.Report, "--report")},
         {"--rerun-dir", "", "DIR",
          "write each failing program's blocks that failed or did not report to\n"
-         "DIR/NAME.bas, to run again",
+         "DIR/NAME.bas (DIR/FOLDER-NAME.bas where programs share a name) and\n"
+         "list them in DIR/manifest.tsv, to run again with --campaign DIR",
          once(options.RerunFolder, "--rerun-dir")},
         {"--jobs", "", "N", "programs run at once on the simulator (default: the processors here)",
          once(parse.Jobs, "--jobs")},
@@ -168,11 +169,14 @@ std::string RunUsageText() {
            "\n"
            "A program ends when every block has reported, when its time runs out (the blocks that did not\n"
            "report are named), or when the port hangs up. On a terminal a progress line shows the programs\n"
-           "done, the failures and the time left. Ctrl-C ends the compiler, simulator or programmer at once\n"
-           "and reports what ran.\n"
+           "done, the failures and the time left. Ctrl-C, SIGTERM or a closed terminal (SIGHUP) ends the\n"
+           "compiler, simulator or programmer at once and reports what ran; so does a closed standard "
+           "output\n"
+           "(| head), which then ends the program quietly.\n"
            "\n"
            "Exit status: 0 every program passed; 1 a failure, a block that did not report, a program not\n"
-           "compiled or not run; 2 a usage error or a program that cannot be read.\n";
+           "compiled or not run; 2 a usage error, a program that cannot be read, or an output that cannot\n"
+           "be written (a full disk).\n";
 }
 
 TRunArguments ParseRunArguments(const std::vector<std::string>& args) {
@@ -261,6 +265,7 @@ int RunRunCommand(const std::vector<std::string>& args) {
     }
     TRunnerOptions& options = parsed.Options;
     if (parsed.Campaign) {
+        options.Campaign = parsed.Campaign;
         for (const auto& file : CampaignPrograms(*parsed.Campaign)) {
             options.Programs.push_back(JoinPath(*parsed.Campaign, file));
         }

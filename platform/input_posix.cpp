@@ -17,6 +17,8 @@ volatile std::sig_atomic_t interruptRequested = 0;
 bool watching = false;
 struct sigaction previousInt {};
 struct sigaction previousTerm {};
+struct sigaction previousHup {};
+bool hupWatched = false; // SIGHUP ignored when the watch began (nohup) stays ignored
 
 extern "C" void OnInterrupt(int) {
     interruptRequested = 1;
@@ -127,6 +129,11 @@ TInterruptWatch::TInterruptWatch() {
     action.sa_flags = 0; // no SA_RESTART: a waiting read returns EINTR
     sigaction(SIGINT, &action, &previousInt);
     sigaction(SIGTERM, &action, &previousTerm);
+    sigaction(SIGHUP, nullptr, &previousHup);
+    hupWatched = previousHup.sa_handler != SIG_IGN;
+    if (hupWatched) {
+        sigaction(SIGHUP, &action, nullptr);
+    }
     watching = true;
 }
 
@@ -134,6 +141,9 @@ TInterruptWatch::~TInterruptWatch() {
     watching = false;
     sigaction(SIGINT, &previousInt, nullptr);
     sigaction(SIGTERM, &previousTerm, nullptr);
+    if (hupWatched) {
+        sigaction(SIGHUP, &previousHup, nullptr);
+    }
 }
 
 bool TInterruptWatch::Requested() {

@@ -13,13 +13,25 @@ std::atomic<bool> interruptRequested{false};
 std::atomic<bool> watching{false};
 HANDLE readingThread = nullptr;
 
+// Set when the watch goes: its holder has written its reports.
+HANDLE watchEnded = nullptr;
+
+// How long the console's close waits for the watch to go; the system ends the process after about five
+// seconds.
+constexpr DWORD CloseWaitMilliseconds = 4500;
+
 BOOL WINAPI OnConsoleControl(DWORD type) {
-    if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT) {
+    const bool closing = type == CTRL_CLOSE_EVENT || type == CTRL_LOGOFF_EVENT || type == CTRL_SHUTDOWN_EVENT;
+    if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT && !closing) {
         return FALSE;
     }
     interruptRequested = true;
     if (readingThread != nullptr) {
         CancelSynchronousIo(readingThread); // a waiting ReadFile returns ERROR_OPERATION_ABORTED
+    }
+    if (closing && watchEnded != nullptr) {
+        // The process ends when this handler returns: give the run its time to end its children and write.
+        WaitForSingleObject(watchEnded, CloseWaitMilliseconds);
     }
     return TRUE;
 }
@@ -144,6 +156,11 @@ TReadStatus TInputStream::Read(char* buffer, size_t size, size_t& count) {
 
 TInterruptWatch::TInterruptWatch() {
     interruptRequested = false;
+    if (watchEnded == nullptr) {
+        watchEnded = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    } else {
+        ResetEvent(watchEnded);
+    }
     DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &readingThread, 0, FALSE,
                     DUPLICATE_SAME_ACCESS);
     SetConsoleCtrlHandler(OnConsoleControl, TRUE);
@@ -152,6 +169,9 @@ TInterruptWatch::TInterruptWatch() {
 
 TInterruptWatch::~TInterruptWatch() {
     watching = false;
+    if (watchEnded != nullptr) {
+        SetEvent(watchEnded); // a console close waiting in the handler may let the process end now
+    }
     SetConsoleCtrlHandler(OnConsoleControl, FALSE);
     if (readingThread != nullptr) {
         CloseHandle(readingThread);

@@ -1,5 +1,7 @@
 // Interruptions on POSIX systems: signal handlers that remove the registered file and re-raise.
+#include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -89,4 +91,14 @@ void EndForClosedPipe() {
     signal(SIGPIPE, SIG_DFL);
     raise(SIGPIPE);
     _exit(128 + SIGPIPE); // only if SIGPIPE could not end the program
+}
+
+bool StandardOutputReaderGone() {
+    struct stat status {};
+    if (fstat(STDOUT_FILENO, &status) != 0 || !S_ISFIFO(status.st_mode)) {
+        return false;
+    }
+    // The writing end of a pipe without a reader polls as an error.
+    pollfd watched{STDOUT_FILENO, 0, 0};
+    return poll(&watched, 1, 0) > 0 && (watched.revents & POLLERR) != 0;
 }

@@ -57,3 +57,7 @@ void EndForClosedPipe() {
 void RemoveLockOnInterrupt(const std::string&) {}
 
 void ForgetLockOnInterrupt() {}
+
+bool StandardOutputReaderGone() {
+    return false;
+}

@@ -10,7 +10,7 @@
 enum class TReadStatus {
     Data,        // one or more bytes were read
     End,         // the end of the input
-    Interrupted, // an interrupt (Ctrl-C, SIGTERM) arrived while a TInterruptWatch was in place
+    Interrupted, // an interrupt (Ctrl-C, SIGTERM, SIGHUP) arrived while a TInterruptWatch was in place
     Failed,      // the system reported an error; Reason() says which
 };
 
@@ -51,9 +51,13 @@ private:
     std::string reason_;
 };
 
-// While one exists, Ctrl-C and SIGTERM (Ctrl-C and Ctrl-Break on Windows) do not end the process: they set
-// a flag and make a waiting TInputStream::Read return Interrupted, so the reader can report what it has.
-// The previous handling is restored when it goes. One at a time.
+// While one exists, Ctrl-C, SIGTERM and SIGHUP (a closed terminal; left alone when it was ignored, as nohup
+// does) do not end the process, nor do Ctrl-C, Ctrl-Break and the console's close on Windows: they set a
+// flag and make a waiting TInputStream::Read return Interrupted, so the reader can report what it has. On
+// Windows the system ends a process whose console closes once its handler returns, so that handler waits
+// (up to about four seconds, as long as the system allows) for the watch to go: whoever holds the watch
+// writes its reports before it lets the watch go. The previous handling is restored when it goes. One at a
+// time.
 class TInterruptWatch {
 public:
     TInterruptWatch();

@@ -30,3 +30,8 @@ void ForgetLockOnInterrupt();
 // the default handling of SIGPIPE end: on POSIX by SIGPIPE itself (a shell shows status 141); on Windows
 // with exit status 141.
 [[noreturn]] void EndForClosedPipe();
+
+// Whether standard output is a pipe whose reader went away, found without writing to it, so that a run that
+// writes nothing for a while (a slow compile) learns of a "| head" that has what it wanted. False where the
+// system cannot tell before a write (Windows): the next write finds it.
+bool StandardOutputReaderGone();

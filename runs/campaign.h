@@ -62,7 +62,7 @@ struct TManifestRow {
     std::string Operator; // the operator's text: "<"
     std::string Kind2;
     std::string Comparisons; // in this file; for a refused program, in the run that was refused
-    std::string Result;      // "written" or "refused"
+    std::string Result;      // "written" or "refused"; "rerun" in a rerun folder's manifest (ResultRerun)
     std::string Part;        // from "1"; "-" for a refused program
     std::string Parts;
     std::string Compiler; // "Halvern", "Vesmar" or "none"
@@ -89,6 +89,9 @@ struct TManifestRow {
     // column; a manifest made by hand may hold fewer columns, and says it with "refused" in any of them.
     bool Refused() const;
 };
+
+// The result of a row of a rerun folder's manifest (`run --rerun-dir DIR`): a rerun program the run wrote.
+inline constexpr std::string_view ResultRerun = "rerun";
 
 // The manifest's first line: the names of its columns, joined by tabs, then LF.
 std::string ManifestHeader();

@@ -1,6 +1,9 @@
 #include "output_rules.h"
 
+#include <cstdint>
+#include <map>
 #include <optional>
+#include <tuple>
 
 #include "errors.h"
 #include "message_text.h"
@@ -83,8 +86,32 @@ void TFileRoles::Check() const {
             known.Place = PlaceOf(known.File->Path);
         }
     }
+    // The files of each identity, in order: an output is the same file as the first of its identity that is
+    // not itself (a run of a thousand programs has thousands of files and as many outputs).
+    std::map<std::tuple<uint64_t, uint64_t, std::string>, std::vector<size_t>> byIdentity;
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (const auto& identity = files[i].Identity) {
+            byIdentity[{identity->Volume, identity->Index, identity->MissingName}].push_back(i);
+        }
+    }
     for (const TKnown& output : files) {
         if (!output.Output) {
+            continue;
+        }
+        if (!output.File->AlsoWrites) {
+            if (!output.Identity) {
+                continue;
+            }
+            const auto& identity = *output.Identity;
+            for (const size_t i : byIdentity[{identity.Volume, identity.Index, identity.MissingName}]) {
+                const TKnown& other = files[i];
+                const TFile& file = *other.File;
+                if (&other == &output || (!other.Output && file.Role == output.File->Updates)) {
+                    continue;
+                }
+                throw TUserError(Named(output.File->Role, output.File->Path) + " is the same file as " +
+                                 Named(file.Role, file.Path));
+            }
             continue;
         }
         for (const TKnown& other : files) {

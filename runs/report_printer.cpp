@@ -11,13 +11,32 @@ TReportPrinter::TReportPrinter(TReportFormat format, const std::optional<std::st
     }
 }
 
+template <typename TWrite>
+void TReportPrinter::Guarded(bool& failed, std::exception_ptr& failure, TWrite write) {
+    if (failed) {
+        return;
+    }
+    try {
+        write();
+    } catch (...) {
+        failed = true;
+        if (!failure) {
+            failure = std::current_exception();
+        }
+    }
+}
+
 void TReportPrinter::Print(std::string_view text) {
     progress_.Finish();
+    std::exception_ptr failure;
     if (textShown_) {
-        out_.Write(text);
+        Guarded(outFailed_, failure, [&] { out_.Write(text); });
     }
     if (copy_) {
-        copy_->Write(text);
+        Guarded(reportFailed_, failure, [&] { copy_->Write(text); });
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
     }
 }
 
@@ -35,18 +54,29 @@ void TReportPrinter::WriteFormatted(const std::vector<const TCheckRun*>& runs) {
     if (format_ == TReportFormat::Text) {
         return;
     }
+    std::exception_ptr failure;
     if (!report_) {
-        WriteReport(format_, runs, [&](std::string_view bytes) { out_.Write(bytes); });
-        return;
+        Guarded(outFailed_, failure,
+                [&] { WriteReport(format_, runs, [&](std::string_view bytes) { out_.Write(bytes); }); });
+    } else {
+        Guarded(reportFailed_, failure, [&] {
+            WriteReport(format_, runs, [&](std::string_view bytes) { formatted_->Write(bytes); });
+            formatted_->Commit();
+        });
     }
-    WriteReport(format_, runs, [&](std::string_view bytes) { formatted_->Write(bytes); });
-    formatted_->Commit();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
 }
 
 void TReportPrinter::Commit() {
     progress_.Finish();
+    std::exception_ptr failure;
     if (copy_) {
-        copy_->Commit();
+        Guarded(reportFailed_, failure, [&] { copy_->Commit(); });
     }
-    out_.Commit();
+    Guarded(outFailed_, failure, [&] { out_.Commit(); });
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,10 @@
 // place of the text. The report file is looked at, and its temporary file made, when the printer is made: a
 // run learns of a refusal at its start, and a report file that another program opens meanwhile (and holds
 // when the run ends) costs the report nothing: it is kept beside it under a name the error gives.
+//
+// A failure of one output (standard output closed, as in "| head", or full; the report file full) is raised
+// from the call that met it (TClosedPipe, TUserError) and that output is left alone from then on, while the
+// others still take what follows: a run stopped by its standard output still writes its --report.
 class TReportPrinter {
 public:
     TReportPrinter(TReportFormat format, const std::optional<std::string>& report);
@@ -34,9 +39,15 @@ public:
     void Commit();
 
 private:
+    // Runs `write` on an output that has not failed; a failure marks it failed and is kept in `failure` (the
+    // first one).
+    template <typename TWrite> void Guarded(bool& failed, std::exception_ptr& failure, TWrite write);
+
     TReportFormat format_;
     std::optional<std::string> report_;
     bool textShown_;
+    bool outFailed_ = false;    // standard output
+    bool reportFailed_ = false; // the --report file
     TOutputFile out_{"-"};
     std::unique_ptr<TOutputFile> copy_;      // the text report's --report FILE
     std::unique_ptr<TOutputFile> formatted_; // the machine-readable report's --report FILE

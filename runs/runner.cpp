@@ -4,8 +4,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <exception>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "campaign.h"
@@ -17,6 +20,7 @@
 #include "output_rules.h"
 #include "platform_files.h"
 #include "platform_input.h"
+#include "platform_interrupt.h"
 #include "platform_places.h"
 #include "platform_process.h"
 #include "platform_serial.h"
@@ -54,6 +58,10 @@ struct TProgramRun {
     TOutcome Outcome = TOutcome::NotStarted;
     std::unique_ptr<TCheckRun> Check;
     std::string Text; // printed when it ends: its failures, then its line
+
+    std::string RerunName;     // its rerun program's file name in the rerun folder
+    size_t RerunBlocks = 0;    // the blocks of the rerun program this run wrote, if it wrote one
+    bool RerunRemoved = false; // an earlier run's rerun program of it is gone (it passes now)
 };
 
 // A file beside the program: its name with the extension replaced by `extension` (".compile.log").
@@ -115,7 +123,16 @@ private:
     void NotRun(TProgramRun& program, TOutcome outcome, const std::string& why);
     void Finished(TProgramRun& program);
     void CheckSimulatorStarts() const;
+    void CheckFiles();
+    void CheckRerunFolder(TFileRoles& roles);
+    void WriteRerunManifest();
     std::string Summary() const;
+    // The one stop path: an error met by a worker or an output stops the run (every child is ended at its
+    // next look) and is raised once the outputs that still work are written. An error outranks a closed pipe.
+    void Fail(std::exception_ptr error);
+    bool Stopping() const { return stopped_ || TInterruptWatch::Requested(); }
+    // Why a program was cut short: "interrupted", or the run stopped by a failed output.
+    std::string StopWhy() const;
 
     const TRunnerOptions& options_;
     std::vector<TProgramRun> programs_;
@@ -125,12 +142,46 @@ private:
     size_t done_ = 0;
     size_t notPassed_ = 0;
     size_t rerunWritten_ = 0;
+    std::atomic<bool> stopped_{false};
+    std::exception_ptr failure_;                       // guarded by printing_
+    std::map<std::string, TManifestRow> campaignRows_; // the campaign's rows, by file name
+    std::vector<TManifestRow> rerunRows_;              // the rerun folder's manifest as it was
+    std::set<std::string> rerunOwned_;                 // the rerun programs that manifest lists
+    std::vector<std::string> rerunNames_;              // the rerun programs' names, a program's each
 };
+
+bool IsClosedPipe(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const TClosedPipe&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void TRunner::Fail(std::exception_ptr error) {
+    {
+        const std::lock_guard<std::mutex> lock(printing_);
+        if (!failure_ || (IsClosedPipe(failure_) && !IsClosedPipe(error))) {
+            failure_ = error;
+        }
+    }
+    stopped_ = true;
+}
+
+std::string TRunner::StopWhy() const {
+    return TInterruptWatch::Requested() || !stopped_ ? "interrupted"
+                                                     : "stopped (an output of the run failed)";
+}
 
 void TRunner::Load() {
     for (const auto& path : options_.Programs) {
         TProgramRun program;
         program.Path = path;
+        if (!rerunNames_.empty()) {
+            program.RerunName = rerunNames_[programs_.size()];
+        }
         try {
             program.Loaded = std::make_unique<TRunProgram>(LoadRunProgram(path));
         } catch (const TUserError& error) {
@@ -258,9 +309,9 @@ bool TRunner::Compile(TProgramRun& program, const std::string& hex) {
         return false;
     }
     while (!child.Wait(PollMs)) {
-        if (TInterruptWatch::Requested()) {
+        if (Stopping()) {
             child.Kill();
-            NotRun(program, TOutcome::NotCompiled, "not compiled: interrupted");
+            NotRun(program, TOutcome::NotCompiled, "not compiled: " + StopWhy());
             return false;
         }
     }
@@ -312,7 +363,7 @@ TDeviceEnd TRunner::Simulate(TProgramRun& program, const std::string& hex, TDevi
         } else if (read == TChildRead::End) {
             end = console.BudgetRanOut() ? TDeviceEnd::Budget : TDeviceEnd::OutputEnded;
             break;
-        } else if (TInterruptWatch::Requested()) {
+        } else if (Stopping()) {
             end = TDeviceEnd::Interrupted;
             break;
         } else if (TClock::now() - start > wallLimit) {
@@ -365,9 +416,9 @@ TDeviceEnd TRunner::Upload(TProgramRun& program, TDeviceReader& reader) {
     // What the device sends while the programmer finishes is read (and checked) already.
     std::optional<TDeviceEnd> ended;
     while (!child.Wait(0)) {
-        if (TInterruptWatch::Requested()) {
+        if (Stopping()) {
             child.Kill();
-            NotRun(program, TOutcome::NotRun, "not run: interrupted while the upload command ran");
+            NotRun(program, TOutcome::NotRun, "not run: " + StopWhy() + " while the upload command ran");
             return TDeviceEnd::Interrupted;
         }
         if (portOpen) {
@@ -392,7 +443,7 @@ TDeviceEnd TRunner::Upload(TProgramRun& program, TDeviceReader& reader) {
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now()).count();
         if (left <= 0) {
             ended = TDeviceEnd::Budget;
-        } else if (TInterruptWatch::Requested()) {
+        } else if (Stopping()) {
             ended = TDeviceEnd::Interrupted;
         } else {
             ended = readPort(static_cast<int>(std::min<long long>(left, PollMs)));
@@ -474,20 +525,23 @@ void TRunner::RunOne(TProgramRun& program) {
 void TRunner::Finished(TProgramRun& program) {
     std::string rerun;
     if (options_.RerunFolder && program.Loaded) {
-        const std::string path = JoinPath(*options_.RerunFolder, FileNameOf(program.Path));
+        const std::string path = JoinPath(*options_.RerunFolder, program.RerunName);
+        // Only a rerun program the folder's manifest lists is removed: nothing else there is the run's.
+        const bool owned = rerunOwned_.count(program.RerunName) > 0;
         if (program.Outcome == TOutcome::Failed) {
             try {
                 // Results out of place alone leave no block to run again.
-                if (WriteRerunProgram(program.Path, *program.Check, path) > 0) {
+                program.RerunBlocks = WriteRerunProgram(program.Path, *program.Check, path);
+                if (program.RerunBlocks > 0) {
                     rerun = path;
-                } else {
-                    RemoveFile(path);
+                } else if (owned) {
+                    program.RerunRemoved = RemoveFile(path);
                 }
             } catch (const TUserError& error) {
                 program.Text += EscapeControlCharacters(program.Path) + ": " + error.what() + "\n";
             }
-        } else if (program.Outcome == TOutcome::Passed) {
-            RemoveFile(path); // an earlier run's rerun of a program that passes now
+        } else if (program.Outcome == TOutcome::Passed && owned) {
+            program.RerunRemoved = RemoveFile(path); // an earlier run's rerun of a program that passes now
         }
     }
     const std::lock_guard<std::mutex> lock(printing_);
@@ -501,7 +555,7 @@ void TRunner::Finished(TProgramRun& program) {
 void TRunner::Work() {
     for (;;) {
         const size_t index = next_++;
-        if (index >= programs_.size() || TInterruptWatch::Requested()) {
+        if (index >= programs_.size() || Stopping()) {
             return;
         }
         TProgramRun& program = programs_[index];
@@ -527,7 +581,8 @@ std::string TRunner::Summary() const {
          {count(TOutcome::NotCompiled), "not compiled"},
          {count(TOutcome::NotRun) + count(TOutcome::Unreadable) + count(TOutcome::NotStarted), "not run"}});
     if (count(TOutcome::NotStarted) > 0) {
-        summary += " (" + std::to_string(count(TOutcome::NotStarted)) + " after the interrupt)";
+        summary += " (" + std::to_string(count(TOutcome::NotStarted)) + " after the " +
+                   (StopWhy() == "interrupted" ? "interrupt" : "stop") + ")";
     }
     summary += "\n" + tally.ComparisonsLine();
     if (rerunWritten_ > 0) {
@@ -537,31 +592,133 @@ std::string TRunner::Summary() const {
     return summary;
 }
 
-// The run's files, looked at before anything is read or written: the report may not be one of the programs,
-// and the rerun programs may not go into a program's own folder, where each would take the place of the
+// The run's files, looked at before anything is read or written: the report and the rerun programs (and the
+// rerun folder's manifest) may be none of the files the run reads or writes, nor each other; the rerun
+// programs may not go into the campaign's or a program's own folder, where each would take the place of the
 // program it runs again (and a program that passes would lose its file with its old rerun program).
-void CheckRunFiles(const TRunnerOptions& options) {
+void TRunner::CheckFiles() {
     TFileRoles roles;
-    for (const auto& program : options.Programs) {
-        roles.Input("the program", program);
+    if (options_.Campaign) {
+        roles.Input("the campaign's manifest", JoinPath(*options_.Campaign, ManifestName));
     }
-    if (options.Report) {
-        roles.Output("--report", *options.Report);
+    for (const auto& program : options_.Programs) {
+        roles.Input("the program", program);
+        roles.Input("the hex file", HexPathOf(program));
+        if (options_.Compile) {
+            roles.Input("the compile log", BesideProgram(program, ".compile.log"));
+        }
+        if (options_.Upload) {
+            roles.Input("the upload log", BesideProgram(program, ".upload.log"));
+        }
+        roles.Input("the capture log", BesideProgram(program, ".capture.log"));
+    }
+    if (options_.Report) {
+        roles.Output("--report", *options_.Report);
+    }
+    if (options_.RerunFolder) {
+        CheckRerunFolder(roles);
     }
     roles.Check();
-    if (!options.RerunFolder) {
-        return;
-    }
-    const std::optional<TFileIdentity> rerunFolder = FileIdentity(*options.RerunFolder);
+}
+
+void TRunner::CheckRerunFolder(TFileRoles& roles) {
+    const std::string& folder = *options_.RerunFolder;
+    rerunNames_ = RerunFileNames(options_.Programs);
+    const std::optional<TFileIdentity> rerunFolder = FileIdentity(folder);
     if (!rerunFolder || !rerunFolder->MissingName.empty()) {
-        return; // a folder made by this run holds no program
+        return; // a folder made by this run holds no file of the run
     }
-    for (const auto& program : options.Programs) {
+    if (options_.Campaign && FileIdentity(*options_.Campaign) == rerunFolder) {
+        throw TUserError("--rerun-dir " + ShownValue(folder) + " is the campaign folder " +
+                         ShownValue(*options_.Campaign) +
+                         ": its rerun programs would take its programs' places");
+    }
+    for (const auto& program : options_.Programs) {
         if (FileIdentity(FolderOf(program)) == rerunFolder) {
-            throw TUserError("--rerun-dir " + ShownValue(*options.RerunFolder) + " is the folder of " +
+            throw TUserError("--rerun-dir " + ShownValue(folder) + " is the folder of " +
                              ShownValue(program) + ": its rerun program would take the program's place");
         }
     }
+    // What the folder holds of earlier runs: the rerun programs its own manifest lists. Another manifest is
+    // another campaign's, which the rerun folder's own would replace.
+    const std::string manifestPath = JoinPath(folder, ManifestName);
+    if (PathKind(manifestPath) != TPathKind::Missing) {
+        const std::optional<std::string> manifest = ReadRegularFile(manifestPath);
+        if (!manifest) {
+            const std::string reason = ReadFailureReason(manifestPath);
+            throw TUserError("Unable to read " + ShownValue(manifestPath) + ": " +
+                             (reason.empty() ? "Not a regular file" : reason));
+        }
+        bool ours = true;
+        ForEachManifestRow(*manifest, [&](const TManifestRow& row, size_t) {
+            ours = ours && row.Result == ResultRerun;
+            rerunRows_.push_back(row);
+        });
+        if (!ours || rerunRows_.empty()) {
+            throw TUserError("--rerun-dir " + ShownValue(folder) + " holds the campaign " +
+                             ShownValue(manifestPath) +
+                             ", which its rerun programs' manifest would replace: give a folder of its own");
+        }
+        for (const auto& row : rerunRows_) {
+            rerunOwned_.insert(row.File);
+        }
+    }
+    for (const auto& name : rerunNames_) {
+        const std::string path = JoinPath(folder, name);
+        if (PathKind(path) != TPathKind::Missing && rerunOwned_.count(name) == 0) {
+            throw TUserError("--rerun-dir " + ShownValue(folder) + " holds " + ShownValue(path) +
+                             ", which is not a rerun program of it (its manifest.tsv does not list it): give "
+                             "a folder of its own");
+        }
+        roles.Output("the rerun program", path);
+    }
+    roles.Output("the rerun folder's manifest", manifestPath);
+}
+
+// The rerun folder's manifest after the run: its earlier rows whose programs are still there and were not
+// written again, then the rerun programs this run wrote; removed when it has none left to list.
+void TRunner::WriteRerunManifest() {
+    std::map<std::string, const TProgramRun*> touched;
+    for (const auto& program : programs_) {
+        if (program.RerunBlocks > 0 || program.RerunRemoved) {
+            touched[program.RerunName] = &program;
+        }
+    }
+    std::string text = ManifestHeader();
+    size_t rows = 0;
+    for (const auto& row : rerunRows_) {
+        if (touched.count(row.File) == 0 &&
+            PathKind(JoinPath(*options_.RerunFolder, row.File)) == TPathKind::File) {
+            text += row.Line();
+            ++rows;
+        }
+    }
+    for (const auto& program : programs_) {
+        if (program.RerunBlocks == 0) {
+            continue;
+        }
+        TManifestRow row;
+        if (const auto found = campaignRows_.find(FileNameOf(program.Path)); found != campaignRows_.end()) {
+            row = found->second;
+        }
+        row.File = program.RerunName;
+        row.Comparisons = std::to_string(program.RerunBlocks);
+        row.Result = std::string(ResultRerun);
+        row.Part = "1";
+        row.Parts = "1";
+        text += row.Line();
+        ++rows;
+    }
+    const std::string path = JoinPath(*options_.RerunFolder, ManifestName);
+    if (rows == 0) {
+        if (!rerunRows_.empty()) {
+            RemoveOldOutput(path);
+        }
+        return;
+    }
+    TOutputFile manifest(path);
+    manifest.Write(text);
+    manifest.Commit();
 }
 
 // The commands' placeholders and the device given for every program, before anything is read or run.
@@ -584,7 +741,7 @@ void CheckCommandsAndDevice(const TRunnerOptions& options) {
 
 int TRunner::Run() {
     CheckCommandsAndDevice(options_);
-    CheckRunFiles(options_);
+    CheckFiles();
     Load();
     if (options_.Simulate) {
         CheckSimulatorStarts();
@@ -593,40 +750,81 @@ int TRunner::Run() {
         throw TUserError("Unable to make the folder " + EscapeControlCharacters(*options_.RerunFolder) +
                          ": " + LastSystemError().Reason);
     }
+    if (options_.RerunFolder && options_.Campaign) {
+        // The campaign's rows, for the rerun programs' rows in the rerun folder's manifest.
+        if (const auto manifest = ReadRegularFile(JoinPath(*options_.Campaign, ManifestName))) {
+            ForEachManifestRow(
+                *manifest, [&](const TManifestRow& row, size_t) { campaignRows_.emplace(row.File, row); });
+        }
+    }
     printer_ = std::make_unique<TReportPrinter>(options_.Format, options_.Report);
+    // Every step from here on leads to the end below, whatever fails: an exception that left a worker thread
+    // or passed its join would end the program at once, its children still running and no report written.
+    const auto step = [this](const auto& action) {
+        try {
+            action();
+        } catch (...) {
+            Fail(std::current_exception());
+        }
+    };
     {
+        // The watch lasts until the reports are written: on Windows a closing console waits for it.
         TInterruptWatch interrupts;
         const unsigned jobs = std::clamp<unsigned>(options_.Jobs, 1, static_cast<unsigned>(programs_.size()));
-        std::atomic<unsigned> working{jobs};
+        std::atomic<unsigned> working{0};
         std::vector<std::thread> workers;
-        for (unsigned i = 0; i < jobs; ++i) {
-            workers.emplace_back([this, &working] {
-                Work();
-                --working;
-            });
-        }
-        // The progress line keeps its time taken and left current while the programs run.
+        step([&] {
+            for (unsigned i = 0; i < jobs; ++i) {
+                ++working;
+                try {
+                    workers.emplace_back([this, &working, &step] {
+                        step([this] { Work(); });
+                        --working;
+                    });
+                } catch (...) {
+                    --working;
+                    throw;
+                }
+            }
+        });
+        // The progress line keeps its time taken and left current while the programs run; a reader of
+        // standard output that went away stops the run even while nothing is written (a slow compile).
         while (working > 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            if (!stopped_ && StandardOutputReaderGone()) {
+                Fail(std::make_exception_ptr(TClosedPipe()));
+            }
             const std::lock_guard<std::mutex> lock(printing_);
             printer_->Progress().Runs(done_, programs_.size(), notPassed_);
         }
         for (auto& worker : workers) {
             worker.join();
         }
-        if (TInterruptWatch::Requested()) {
-            printer_->Print("run interrupted: the programs not yet started were not run\n");
+        step([&] {
+            if (TInterruptWatch::Requested()) {
+                printer_->Print("run interrupted: the programs not yet started were not run\n");
+            } else if (stopped_) {
+                printer_->Print("run stopped: the programs not yet started were not run\n");
+            }
+        });
+        step([&] { printer_->Print(Summary()); });
+        step([&] {
+            std::vector<const TCheckRun*> runs;
+            for (const auto& program : programs_) {
+                if (program.Check) {
+                    runs.push_back(program.Check.get());
+                }
+            }
+            printer_->WriteFormatted(runs);
+        });
+        if (options_.RerunFolder) {
+            step([&] { WriteRerunManifest(); });
         }
+        step([&] { printer_->Commit(); });
     }
-    printer_->Print(Summary());
-    std::vector<const TCheckRun*> runs;
-    for (const auto& program : programs_) {
-        if (program.Check) {
-            runs.push_back(program.Check.get());
-        }
+    if (failure_) {
+        std::rethrow_exception(failure_);
     }
-    printer_->WriteFormatted(runs);
-    printer_->Commit();
 
     const bool unreadable = std::any_of(programs_.begin(), programs_.end(),
                                         [](const auto& p) { return p.Outcome == TOutcome::Unreadable; });
@@ -647,6 +845,36 @@ std::vector<std::string> ShardOf(const std::vector<std::string>& programs, size_
 
 std::string HexPathOf(const std::string& programPath) {
     return BesideProgram(programPath, ".hex");
+}
+
+std::vector<std::string> RerunFileNames(const std::vector<std::string>& programs) {
+    std::vector<std::string> names;
+    std::map<std::string, std::vector<size_t>> byName;
+    for (size_t i = 0; i < programs.size(); ++i) {
+        names.push_back(FileNameOf(programs[i]));
+        byName[names.back()].push_back(i);
+    }
+    for (const auto& [name, shared] : byName) {
+        if (shared.size() < 2) {
+            continue;
+        }
+        for (const size_t i : shared) {
+            const std::string folder = FileNameOf(FolderOf(AbsolutePath(programs[i])));
+            if (!folder.empty()) {
+                names[i] = folder + "-" + name;
+            }
+        }
+    }
+    std::map<std::string, size_t> taken;
+    for (size_t i = 0; i < programs.size(); ++i) {
+        const auto [first, fresh] = taken.emplace(names[i], i);
+        if (!fresh) {
+            throw TUserError("--rerun-dir: the programs " + ShownValue(programs[first->second]) + " and " +
+                             ShownValue(programs[i]) + " would both run again as " + ShownValue(names[i]) +
+                             ": give them names of their own, or run them with separate rerun folders");
+        }
+    }
+    return names;
 }
 
 int RunPrograms(const TRunnerOptions& options) {

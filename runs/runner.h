@@ -25,14 +25,27 @@
 //   twice the time its expected output takes at the baud rate (ten bits a byte), plus 2 s.
 // - What the device sent is kept in NAME.capture.log beside a program that did not pass, so that the lines
 //   the report names can be read; a program that passed leaves none (an old one is removed).
-// - Ctrl-C (SIGTERM) ends the children at once and reports what ran.
+// - Every way out ends the children and writes the reports asked for: Ctrl-C, SIGTERM and SIGHUP (a closed
+//   terminal) end them at once and report what ran. Standard output closed ("| head") stops the run the same
+//   way, then ends the program quietly (TClosedPipe, as the generator does); an output that fails (a full
+//   disk, /dev/full) stops it and raises its TUserError; either way the outputs that still work (the
+//   --report, the rerun folder) are written first.
+// - The report and the rerun programs may be none of the files the run reads or writes (the manifest, the
+//   programs, their hex files, compile, upload and capture logs), refused before anything runs. Rerun
+//   programs are named after their programs; where two programs share a name, each rerun program takes its
+//   program's folder's name before it ("dupA-x.bas"), and names still shared are refused before the run. The
+//   rerun folder holds its own manifest.tsv (result "rerun"), so that `run --campaign DIR` runs it again; a
+//   rerun program is removed (once its program passes) or replaced only when that manifest lists it, and a
+//   rerun folder that holds another manifest, or a file of a rerun program's name that it does not list, is
+//   refused before the run, as is a rerun folder that is the campaign's or a program's own folder.
 //
 // Memory: one program's check (its blocks) for every program run, as the reports need them; the device's
 // output is read as it arrives, a capture kept for its log up to MaxCaptureLog bytes.
 
 struct TRunnerOptions {
-    std::vector<std::string> Programs;  // the program files, in order
-    std::optional<std::string> Compile; // the compiler's command line, with placeholders
+    std::vector<std::string> Programs;   // the program files, in order
+    std::optional<std::string> Campaign; // the campaign folder the programs come from, if any
+    std::optional<std::string> Compile;  // the compiler's command line, with placeholders
     bool Simulate = false;
     std::string Simulator = "gpsim";   // the simulator's program: a name on PATH or a path
     std::optional<std::string> Upload; // the programmer's command line, with placeholders
@@ -57,6 +70,11 @@ std::vector<std::string> ShardOf(const std::vector<std::string>& programs, size_
 // impossible: no device, clock or baud rate for a program that needs one, a device the simulator does not
 // model, a simulator that does not start.
 int RunPrograms(const TRunnerOptions& options);
+
+// The file names of the rerun programs of `programs` in the rerun folder, in their order: each program's own
+// name, or, for names that several programs share, the name of the program's folder, "-" and its name.
+// Raises TUserError before anything runs when names are still shared after that.
+std::vector<std::string> RerunFileNames(const std::vector<std::string>& programs);
 
 // The hex file that belongs to a program: beside it, with its extension (if any) replaced by ".hex".
 std::string HexPathOf(const std::string& programPath);

@@ -550,42 +550,47 @@ std::string ReadUntil(int fd, const std::string& text) {
     return got;
 }
 
-TEST_F(CheckCommand, StreamingAFailureShowsBeforeTheInputEndsAndCtrlCGivesTheSummaryPosixOnly) {
-    int in[2];
-    int out[2];
-    ASSERT_EQ(pipe(in), 0);
-    ASSERT_EQ(pipe(out), 0);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(in[0], 0);
-        dup2(out[1], 1);
-        for (const int fd : {in[0], in[1], out[0], out[1]}) {
-            close(fd);
+// Ctrl-C, or a hang-up (the terminal closed), alike.
+TEST_F(CheckCommand, StreamingAFailureShowsBeforeTheInputEndsAndCtrlCOrAHangUpGivesTheSummaryPosixOnly) {
+    for (const int signalNumber : {SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signalNumber == SIGINT ? "SIGINT" : "SIGHUP");
+        int in[2];
+        int out[2];
+        ASSERT_EQ(pipe(in), 0);
+        ASSERT_EQ(pipe(out), 0);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            for (const int fd : {in[0], in[1], out[0], out[1]}) {
+                close(fd);
+            }
+            execl(COMPARISON_GEN, COMPARISON_GEN, "check", "-", "--program", program_.c_str(), nullptr);
+            _exit(127);
         }
-        execl(COMPARISON_GEN, COMPARISON_GEN, "check", "-", "--program", program_.c_str(), nullptr);
-        _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    const std::string first = "Device ready\r127 >= 127 Yes\r126 < 126 No ********\r";
-    ASSERT_EQ(write(in[1], first.data(), first.size()), static_cast<ssize_t>(first.size()));
-    // The failure arrives while the input is still open.
-    const std::string failure = program_ + ":31: block 2: failed: 126 >= 126\n";
-    EXPECT_EQ(ReadUntil(out[0], failure), failure);
+        close(in[0]);
+        close(out[1]);
+        const std::string first = "Device ready\r127 >= 127 Yes\r126 < 126 No ********\r";
+        ASSERT_EQ(write(in[1], first.data(), first.size()), static_cast<ssize_t>(first.size()));
+        // The failure arrives while the input is still open.
+        const std::string failure = program_ + ":31: block 2: failed: 126 >= 126\n";
+        EXPECT_EQ(ReadUntil(out[0], failure), failure);
 
-    kill(pid, SIGINT);
-    const std::string rest = ReadUntil(out[0], "results out of place\n");
-    close(in[1]);
-    close(out[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(rest, "check interrupted in standard input: the rest of the input was not read\n" + program_ +
-                        ":39: blocks 3-255: did not report: 125 >= 125 and 252 more\n"
-                        "2 comparisons: 1 passed, 1 failed\n"
-                        "1 other line skipped\n" +
-                        program_ + ": 255 blocks, 2 reported, 253 did not report, 0 results out of place\n");
+        kill(pid, signalNumber);
+        const std::string rest = ReadUntil(out[0], "results out of place\n");
+        close(in[1]);
+        close(out[0]);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_EQ(rest,
+                  "check interrupted in standard input: the rest of the input was not read\n" + program_ +
+                      ":39: blocks 3-255: did not report: 125 >= 125 and 252 more\n"
+                      "2 comparisons: 1 passed, 1 failed\n"
+                      "1 other line skipped\n" +
+                      program_ + ": 255 blocks, 2 reported, 253 did not report, 0 results out of place\n");
+    }
 }
 
 // A serial port never ends its input: on a terminal device the checker stops when every block has

@@ -156,4 +156,17 @@ TEST(ReportPrinter, KeepsAReportWhoseFileWasTakenDuringTheRun) {
     EXPECT_TRUE(EndsWith(report, "</testsuites>\n")) << report;
 }
 
+#ifndef _WIN32
+// A report file that fails (a full disk) is said once, where it fails, and then left alone: the run that
+// stops for it still writes its other outputs and ends without a second error.
+TEST(ReportPrinter, AFailedOutputIsSaidOnceAndThenLeftAlone) {
+    TReportPrinter printer(TReportFormat::Text, std::string("/dev/full"));
+    EXPECT_EQ(ErrorOf([&] { printer.Print(""); }), "");
+    EXPECT_EQ(ErrorOf([&] { printer.Print("a program's line\n"); }),
+              "Unable to write to /dev/full: No space left on device");
+    EXPECT_EQ(ErrorOf([&] { printer.Print("the summary\n"); }), "");
+    EXPECT_EQ(ErrorOf([&] { printer.Commit(); }), "");
+}
+#endif
+
 } // namespace

@@ -509,27 +509,65 @@ TEST(RunOnADevice, AProgrammerThatFailsLeavesTheProgramNotRunAndItsLog) {
     EXPECT_EQ(ReadFileBytes(folder / "p.upload.log"), "fake-device: no device answers on the programmer\n");
 }
 
-TEST(Run, CtrlCEndsTheChildrenAtOnceAndReportsWhatRan) {
+// Three programs: the first compiles at once, the others' compiler (the stand-in, slowed by `marker`
+// milliseconds, a number no other test uses) takes a minute unless it is ended.
+struct TSlowRun {
+    std::string First;
+    std::string Second;
+    std::string Third;
+    std::string Compile;
+    std::string Marker; // what the slow compiler's command line holds, for pgrep
+};
+
+TSlowRun WriteSlowRun(const TTempFolder& folder, const std::string& marker) {
+    TSlowRun run;
+    run.First = WriteSbyteLtByte(folder, "first.bas");
+    run.Second = WriteSbyteLtByte(folder, "second.bas");
+    run.Third = WriteSbyteLtByte(folder, "third.bas");
+    run.Marker = "--delay-ms " + marker;
+    run.Compile = "case {program} in *first.bas) " + CompileCommand() + ";; *) " +
+                  CompileCommand(run.Marker) + ";; esac";
+    return run;
+}
+
+// Whether a process whose command line holds `marker` still runs.
+bool StillRunning(const std::string& marker) {
+    return RunProcess("/usr/bin/pgrep", {"-f", "--", marker}).ExitCode == 0;
+}
+
+struct TSignalCase {
+    const char* Name;
+    const char* Signal;
+    const char* Marker;
+};
+
+void PrintTo(const TSignalCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+const TSignalCase SignalCases[] = {
+    {"CtrlC", "INT", "61437"},
+    {"Terminate", "TERM", "61438"},
+    {"ClosedTerminal", "HUP", "61439"},
+};
+
+class RunSignalTest : public testing::TestWithParam<TSignalCase> {};
+
+TEST_P(RunSignalTest, EndsTheChildrenAtOnceAndReportsWhatRan) {
     const TTempFolder folder;
-    const std::string first = WriteSbyteLtByte(folder, "first.bas");
-    const std::string second = WriteSbyteLtByte(folder, "second.bas");
-    const std::string third = WriteSbyteLtByte(folder, "third.bas");
-    // The first program compiles at once; the second's compiler takes a minute unless it is ended.
-    const std::string marker = "61.437";
-    const std::string compile =
-        "case {program} in *first.bas) " + CompileCommand() + ";; *) sleep " + marker + ";; esac";
-    const std::string script =
-        "'" + Generator + "' run '" + first + "' '" + second + "' '" + third +
-        "' --simulate --jobs 1 --format json --report '" + folder / "r.json" +
-        "' --compile \"$1\" & pid=$!; "
-        "while [ ! -e '" +
-        folder / "first.hex" +
-        "' ]; do sleep 0.1; done; sleep 1.5; kill -INT $pid; wait $pid; echo status=$?";
+    const TSlowRun run = WriteSlowRun(folder, GetParam().Marker);
+    const std::string script = "'" + Generator + "' run '" + run.First + "' '" + run.Second + "' '" +
+                               run.Third + "' --simulate --jobs 1 --format json --report '" +
+                               folder / "r.json" +
+                               "' --compile \"$1\" & pid=$!; "
+                               "while [ ! -e '" +
+                               folder / "first.hex" + "' ]; do sleep 0.1; done; sleep 1.5; kill -" +
+                               GetParam().Signal + " $pid; wait $pid; echo status=$?";
     const auto start = std::chrono::steady_clock::now();
-    const TProcessResult result = RunProcess("/bin/sh", {"-c", script, "sh", compile});
+    const TProcessResult result = RunProcess("/bin/sh", {"-c", script, "sh", run.Compile});
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(40));
-    EXPECT_NE(result.Out.find(first + ": 64 blocks: 64 passed"), std::string::npos) << result.Out;
-    EXPECT_NE(result.Out.find(second + ": not compiled: interrupted\n"), std::string::npos) << result.Out;
+    EXPECT_NE(result.Out.find(run.First + ": 64 blocks: 64 passed"), std::string::npos) << result.Out;
+    EXPECT_NE(result.Out.find(run.Second + ": not compiled: interrupted\n"), std::string::npos) << result.Out;
     EXPECT_NE(result.Out.find(
                   "3 programs: 1 passed, 0 failed, 1 not compiled, 1 not run (1 after the interrupt)\n"),
               std::string::npos)
@@ -538,9 +576,163 @@ TEST(Run, CtrlCEndsTheChildrenAtOnceAndReportsWhatRan) {
     const std::string json = ReadFileBytes(folder / "r.json");
     EXPECT_NE(json.find("\"error\": \"not compiled: interrupted\""), std::string::npos) << json;
     EXPECT_EQ(json.find("third.bas"), std::string::npos) << "a program not started is not in the report";
-    EXPECT_NE(RunProcess("/usr/bin/pgrep", {"-f", "sleep " + marker}).ExitCode, 0)
-        << "the compiler was left running";
+    EXPECT_FALSE(StillRunning(run.Marker)) << "the compiler was left running";
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, RunSignalTest, testing::ValuesIn(SignalCases),
+                         [](const auto& info) { return info.param.Name; });
+
+// nohup: a hang-up that was ignored when the run began stays ignored, and the run goes on to its end.
+TEST(Run, AnIgnoredHangUpLeavesTheRunAlone) {
+    const TTempFolder folder;
+    const std::string program = WriteSbyteLtByte(folder);
+    const std::string script =
+        "trap '' HUP; '" + Generator + "' run '" + program +
+        "' --simulate --compile \"$1\" & pid=$!; sleep 0.5; kill -HUP $pid; wait $pid; "
+        "echo status=$?";
+    const TProcessResult result =
+        RunProcess("/bin/sh", {"-c", script, "sh", CompileCommand("--delay-ms 1500")});
+    EXPECT_NE(result.Out.find("1 program: 1 passed, 0 failed, 0 not compiled, 0 not run\n"),
+              std::string::npos)
+        << result.Out;
+    EXPECT_NE(result.Out.find("status=0"), std::string::npos) << result.Out;
+}
+
+// "| head -1": the reader has what it wanted while a compile goes on. The run ends at once, quietly, as the
+// generator does (SIGPIPE's status, 141), its children ended and its --report written, in either format.
+struct TClosedPipeCase {
+    const char* Name;
+    const char* Marker;
+    std::vector<std::string> Format;
+    std::string Report; // its file's name in the folder
+};
+
+void PrintTo(const TClosedPipeCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+const TClosedPipeCase ClosedPipeCases[] = {
+    {"JsonReport", "61440", {"--format", "json"}, "r.json"},
+    {"TextReport", "61443", {}, "r.txt"},
+};
+
+class RunClosedPipeTest : public testing::TestWithParam<TClosedPipeCase> {};
+
+TEST_P(RunClosedPipeTest, EndsTheRunQuietlyAndWritesTheReport) {
+    const TClosedPipeCase& c = GetParam();
+    const TTempFolder folder;
+    const TSlowRun run = WriteSlowRun(folder, c.Marker);
+    std::string format;
+    for (const auto& option : c.Format) {
+        format += " " + option;
+    }
+    const std::string script = "{ '" + Generator + "' run '" + run.First + "' '" + run.Second + "' '" +
+                               run.Third + "' --simulate --jobs 1" + format + " --report '" +
+                               folder / c.Report + "' --compile \"$1\"; echo $? > '" + folder / "status" +
+                               "'; } | head -1";
+    const auto start = std::chrono::steady_clock::now();
+    const TProcessResult result = RunProcess("/bin/sh", {"-c", script, "sh", run.Compile});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(40));
+    const std::string firstLine = run.First + ": 64 blocks: 64 passed, 0 failed, 0 did not report\n";
+    EXPECT_EQ(result.Out, firstLine);
+    EXPECT_EQ(result.Err, "");
+    EXPECT_EQ(ReadFileBytes(folder / "status"), "141\n");
+    const std::string report = ReadFileBytes(folder / c.Report);
+    if (c.Format.empty()) {
+        EXPECT_EQ(report,
+                  firstLine + run.Second +
+                      ": not compiled: stopped (an output of the run failed)\n"
+                      "run stopped: the programs not yet started were not run\n"
+                      "3 programs: 1 passed, 0 failed, 1 not compiled, 1 not run (1 after the stop)\n"
+                      "64 comparisons: 64 passed, 0 failed; 0 blocks did not report, 0 results out of "
+                      "place\n");
+    } else {
+        EXPECT_NE(report.find("\"error\": \"not compiled: stopped (an output of the run failed)\""),
+                  std::string::npos)
+            << report;
+        EXPECT_NE(report.find(run.First), std::string::npos) << report;
+    }
+    EXPECT_FALSE(StillRunning(run.Marker)) << "the compiler was left running";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RunClosedPipeTest, testing::ValuesIn(ClosedPipeCases),
+                         [](const auto& info) { return info.param.Name; });
+
+// An output that cannot be written (a full disk) is an error, exit status 2: the run stops where it fails,
+// its children ended, and the outputs that still work are written.
+struct TFullOutputCase {
+    const char* Name;
+    bool OutputFull; // standard output is /dev/full
+    std::vector<std::string> RunOptions;
+    const char* Marker; // a slow compile for the programs after the first, or none
+    std::string Error;  // after "comparison-gen: "
+    bool ReportWritten; // r.json holds the run
+};
+
+void PrintTo(const TFullOutputCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+const TFullOutputCase FullOutputCases[] = {
+    {"StandardOutput",
+     true,
+     {"--format", "json", "--report", "r.json"},
+     "61441",
+     "Unable to write to standard output: No space left on device",
+     true},
+    {"TextReport",
+     false,
+     {"--report", "/dev/full"},
+     "61442",
+     "Unable to write to /dev/full: No space left on device",
+     false},
+    {"JunitReport",
+     false,
+     {"--format", "junit", "--report", "/dev/full"},
+     "",
+     "Unable to write to /dev/full: No space left on device",
+     false},
+    {"JsonOnStandardOutput",
+     true,
+     {"--format", "json"},
+     "",
+     "Unable to write to standard output: No space left on device",
+     false},
+};
+
+class RunFullOutputTest : public testing::TestWithParam<TFullOutputCase> {};
+
+TEST_P(RunFullOutputTest, IsAnErrorThatEndsTheChildren) {
+    const TFullOutputCase& c = GetParam();
+    const TTempFolder folder;
+    TSlowRun run = WriteSlowRun(folder, *c.Marker ? c.Marker : "0");
+    if (!*c.Marker) {
+        run.Compile = CompileCommand();
+    }
+    std::vector<std::string> args = {"run",    run.First, run.Second,  run.Third,  "--simulate",
+                                     "--jobs", "1",       "--compile", run.Compile};
+    for (const std::string& option : c.RunOptions) {
+        args.push_back(option == "r.json" ? folder / "r.json" : option);
+    }
+    std::vector<std::string> shell = {
+        "-c", c.OutputFull ? "exec \"$0\" \"$@\" > /dev/full" : "exec \"$0\" \"$@\"", Generator};
+    shell.insert(shell.end(), args.begin(), args.end());
+    const auto start = std::chrono::steady_clock::now();
+    const TProcessResult result = RunProcess("/bin/sh", shell);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(40));
+    EXPECT_EQ(result.ExitCode, 2) << result.Err;
+    EXPECT_EQ(result.Err, "comparison-gen: " + c.Error + "\n");
+    if (c.ReportWritten) {
+        const std::string json = ReadFileBytes(folder / "r.json");
+        EXPECT_NE(json.find(run.First), std::string::npos) << json;
+    }
+    if (*c.Marker) {
+        EXPECT_FALSE(StillRunning(run.Marker)) << "the compiler was left running";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RunFullOutputTest, testing::ValuesIn(FullOutputCases),
+                         [](const auto& info) { return info.param.Name; });
 
 struct TUsageCase {
     const char* Name;
@@ -685,6 +877,149 @@ TEST(Run, AnOutputThatWouldReplaceAProgramIsRefusedBeforeAnythingRuns) {
         EXPECT_EQ(ReadFileBytes(program), before);
         EXPECT_FALSE(std::filesystem::exists(folder / "p.hex")) << "nothing was compiled";
     }
+}
+
+// The report and the rerun folder may reach none of the files a campaign's run reads or writes: each is
+// refused, naming both roles, before anything runs; nothing is compiled and no file is touched.
+struct TRunFilesCase {
+    const char* Name;
+    std::vector<std::string>
+        Args;          // after run --campaign camp --compile ...; "F/" stands for the test's folder
+    std::string Error; // after "comparison-gen: ", with "F/" for the folder
+};
+
+void PrintTo(const TRunFilesCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+const TRunFilesCase RunFilesCases[] = {
+    {"ReportOverTheManifest",
+     {"--simulate", "--report", "F/camp/manifest.tsv"},
+     "--report F/camp/manifest.tsv is the same file as the campaign's manifest F/camp/manifest.tsv"},
+    {"ReportOverACaptureLog",
+     {"--simulate", "--report", "F/camp/byte_lt_byte.capture.log"},
+     "--report F/camp/byte_lt_byte.capture.log is the same file as the capture log "
+     "F/camp/byte_lt_byte.capture.log"},
+    {"ReportOverAHexFile",
+     {"--simulate", "--format", "junit", "--report", "F/camp/byte_lt_byte.hex"},
+     "--report F/camp/byte_lt_byte.hex is the same file as the hex file F/camp/byte_lt_byte.hex"},
+    {"ReportOverACompileLog",
+     {"--simulate", "--report", "F/camp/byte_lt_byte.compile.log"},
+     "--report F/camp/byte_lt_byte.compile.log is the same file as the compile log "
+     "F/camp/byte_lt_byte.compile.log"},
+    {"ReportOverAnUploadLog",
+     {"--upload", "true", "--port", "/dev/null", "--report", "F/camp/byte_lt_byte.upload.log"},
+     "--report F/camp/byte_lt_byte.upload.log is the same file as the upload log "
+     "F/camp/byte_lt_byte.upload.log"},
+    {"ReportOverTheRerunManifest",
+     {"--simulate", "--rerun-dir", "F/again", "--report", "F/again/manifest.tsv"},
+     "--report F/again/manifest.tsv is the same file as the rerun folder's manifest F/again/manifest.tsv"},
+    {"ReportOverARerunProgram",
+     {"--simulate", "--rerun-dir", "F/again", "--report", "F/again/byte_lt_byte.bas"},
+     "--report F/again/byte_lt_byte.bas is the same file as the rerun program F/again/byte_lt_byte.bas"},
+    {"RerunIntoTheCampaign",
+     {"--simulate", "--rerun-dir", "F/camp"},
+     "--rerun-dir F/camp is the campaign folder F/camp: its rerun programs would take its programs' places"},
+    {"RerunIntoAnotherCampaign",
+     {"--simulate", "--rerun-dir", "F/other"},
+     "--rerun-dir F/other holds the campaign F/other/manifest.tsv, which its rerun programs' manifest would "
+     "replace: give a folder of its own"},
+    {"RerunOverAFileNotItsOwn",
+     {"--simulate", "--rerun-dir", "F/loose"},
+     "--rerun-dir F/loose holds F/loose/byte_lt_byte.bas, which is not a rerun program of it (its "
+     "manifest.tsv does not list it): give a folder of its own"},
+};
+
+class RunFilesTest : public testing::TestWithParam<TRunFilesCase> {};
+
+TEST_P(RunFilesTest, ARunFileAsAnOutputIsRefusedBeforeAnythingRuns) {
+    const TTempFolder folder;
+    const std::string f = folder.Path().string() + "/";
+    const auto place = [&](std::string text) {
+        for (size_t at; (at = text.find("F/")) != std::string::npos;) {
+            text.replace(at, 2, f);
+        }
+        return text;
+    };
+    for (const char* campaign : {"camp", "other"}) {
+        Generate({"--matrix", folder / campaign, "--kinds", "byte", "--ops", "lt", "--values", "boundaries",
+                  "--set", "Vesmar=1", "--set", "Core14=1"});
+    }
+    std::filesystem::create_directory(folder / "again");
+    std::filesystem::create_directory(folder / "loose");
+    WriteFileBytes(folder / "loose/byte_lt_byte.bas", "a file of the user's\n");
+    const std::map<std::string, std::string> before = {
+        {"camp/manifest.tsv", ReadFileBytes(folder / "camp/manifest.tsv")},
+        {"camp/byte_lt_byte.bas", ReadFileBytes(folder / "camp/byte_lt_byte.bas")},
+        {"other/manifest.tsv", ReadFileBytes(folder / "other/manifest.tsv")},
+        {"other/byte_lt_byte.bas", ReadFileBytes(folder / "other/byte_lt_byte.bas")},
+        {"loose/byte_lt_byte.bas", ReadFileBytes(folder / "loose/byte_lt_byte.bas")},
+    };
+    std::vector<std::string> args = {"run", "--campaign", folder / "camp", "--compile", CompileCommand()};
+    for (const auto& arg : GetParam().Args) {
+        args.push_back(place(arg));
+    }
+    const TProcessResult result = Gen(args);
+    EXPECT_EQ(result.ExitCode, 2);
+    EXPECT_EQ(result.Err, "comparison-gen: " + place(GetParam().Error) + "\n");
+    EXPECT_EQ(result.Out, "");
+    for (const auto& [name, bytes] : before) {
+        EXPECT_EQ(ReadFileBytes(folder / name), bytes) << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "camp/byte_lt_byte.hex")) << "nothing was compiled";
+    EXPECT_TRUE(std::filesystem::is_empty(folder / "again"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RunFilesTest, testing::ValuesIn(RunFilesCases),
+                         [](const auto& info) { return info.param.Name; });
+
+// Two campaigns for two cores share their file names: their rerun programs are kept apart, each named after
+// its folder, the count is true, and the rerun folder is a campaign of its own. Once the programs pass, the
+// rerun folder loses its rerun programs and its manifest, and nothing else in it.
+TEST(Run, RerunProgramsOfSharedNamesAreKeptApartAndRunAsACampaign) {
+    const TTempFolder folder;
+    std::filesystem::create_directory(folder / "dupA");
+    std::filesystem::create_directory(folder / "dupB");
+    const std::string a = WriteSbyteLtByte(folder, "dupA/x.bas");
+    const std::string b = WriteSbyteLtByte(folder, "dupB/x.bas");
+    const std::string again = folder / "again";
+    std::filesystem::create_directory(again);
+    WriteFileBytes(again + "/notes.txt", "the user's own\n");
+    const TProcessResult failing = Gen({"run", a, b, "--simulate", "--rerun-dir", again, "--compile",
+                                        "case {program} in *dupA*) " + CompileCommand("--wrong-branch 3") +
+                                            ";; *) " + CompileCommand("--wrong-branch 5,6") + ";; esac"});
+    EXPECT_EQ(failing.ExitCode, 1) << failing.Err;
+    EXPECT_NE(failing.Out.find("2 programs to run again written to " + again + "\n"), std::string::npos)
+        << failing.Out;
+    std::set<std::string> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(again)) {
+        entries.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(entries, (std::set<std::string>{"dupA-x.bas", "dupB-x.bas", "manifest.tsv", "notes.txt"}));
+    EXPECT_EQ(ProgramBlocks(ReadFileBytes(again + "/dupA-x.bas")).size(), 1u);
+    EXPECT_EQ(ProgramBlocks(ReadFileBytes(again + "/dupB-x.bas")).size(), 2u);
+    // Programs outside a campaign have no settings to list: a row holds the file, its count and "rerun".
+    const std::string manifest = ReadFileBytes(again + "/manifest.tsv");
+    EXPECT_EQ(manifest.substr(manifest.find('\n') + 1),
+              "dupA-x.bas\t\t\t\t1\trerun\t1\t1" + std::string(14, '\t') + "\n" +
+                  "dupB-x.bas\t\t\t\t2\trerun\t1\t1" + std::string(14, '\t') + "\n");
+
+    // The rerun folder is a campaign: the faults are found again where they are.
+    const TProcessResult rerun =
+        Gen({"run", "--campaign", again, "--simulate", "--compile", CompileCommand()});
+    EXPECT_EQ(rerun.ExitCode, 0) << rerun.Out << rerun.Err;
+    EXPECT_NE(rerun.Out.find("2 programs: 2 passed, 0 failed, 0 not compiled, 0 not run\n"
+                             "3 comparisons: 3 passed, 0 failed;"),
+              std::string::npos)
+        << rerun.Out;
+
+    const TProcessResult passing =
+        Gen({"run", a, b, "--simulate", "--rerun-dir", again, "--compile", CompileCommand()});
+    EXPECT_EQ(passing.ExitCode, 0) << passing.Out << passing.Err;
+    for (const char* gone : {"dupA-x.bas", "dupB-x.bas", "manifest.tsv"}) {
+        EXPECT_FALSE(std::filesystem::exists(again + "/" + gone)) << gone;
+    }
+    EXPECT_EQ(ReadFileBytes(again + "/notes.txt"), "the user's own\n");
 }
 
 // What a correct device sends, three ways: expect, the independent awk oracle, and the stand-in compiler's

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "errors.h"
 #include "golden.h"
 #include "run_program.h"
 #include "runner.h"
@@ -256,5 +257,60 @@ TEST(HexPath, IsBesideTheProgramWithItsExtensionReplaced) {
     EXPECT_EQ(HexPathOf("a.dir/test"), "a.dir/test.hex");
     EXPECT_EQ(HexPathOf("dir\\test.BAS"), "dir\\test.hex");
 }
+
+// --- Rerun program names ------------------------------------------------------------------------------
+
+struct TRerunNamesCase {
+    const char* Name;
+    std::vector<std::string> Programs;
+    std::vector<std::string> Names; // empty: refused
+    std::string Error;
+};
+
+void PrintTo(const TRerunNamesCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+const TRerunNamesCase RerunNamesCases[] = {
+    {"OwnNamesWhereNoneIsShared", {"camp/a.bas", "b.bas", "/x/c"}, {"a.bas", "b.bas", "c"}, ""},
+    {"SharedNamesTakeTheirFolders",
+     {"dupA/x.bas", "y.bas", "/t/dupB/x.bas"},
+     {"dupA-x.bas", "y.bas", "dupB-x.bas"},
+     ""},
+    {"TheSameProgramTwice",
+     {"dupA/x.bas", "dupA/x.bas"},
+     {},
+     "--rerun-dir: the programs dupA/x.bas and dupA/x.bas would both run again as dupA-x.bas: give them "
+     "names of their own, or run them with separate rerun folders"},
+    {"SharedFoldersToo",
+     {"a/dup/x.bas", "b/dup/x.bas"},
+     {},
+     "--rerun-dir: the programs a/dup/x.bas and b/dup/x.bas would both run again as dup-x.bas: give them "
+     "names of their own, or run them with separate rerun folders"},
+    {"AFolderNameThatMeetsAnotherProgram",
+     {"dupA/x.bas", "dupB/x.bas", "dupA-x.bas"},
+     {},
+     "--rerun-dir: the programs dupA/x.bas and dupA-x.bas would both run again as dupA-x.bas: give them "
+     "names of their own, or run them with separate rerun folders"},
+};
+
+class RerunNamesTest : public testing::TestWithParam<TRerunNamesCase> {};
+
+TEST_P(RerunNamesTest, NeverShareAFile) {
+    const TRerunNamesCase& c = GetParam();
+    if (c.Names.empty()) {
+        try {
+            RerunFileNames(c.Programs);
+            ADD_FAILURE() << "not refused";
+        } catch (const TUserError& error) {
+            EXPECT_EQ(std::string(error.what()), c.Error);
+        }
+        return;
+    }
+    EXPECT_EQ(RerunFileNames(c.Programs), c.Names);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RerunNamesTest, testing::ValuesIn(RerunNamesCases),
+                         [](const auto& info) { return info.param.Name; });
 
 } // namespace
