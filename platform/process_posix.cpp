@@ -279,8 +279,8 @@ TChildProcess TChildProcess::Start(const std::string& program, const std::vector
 }
 
 TChildProcess::TChildProcess(TChildProcess&& other) noexcept
-    : pid_(other.pid_), output_(other.output_), signal_(other.signal_), ended_(other.ended_),
-      exitCode_(other.exitCode_), reason_(std::move(other.reason_)), tag_(std::move(other.tag_)) {
+    : pid_(other.pid_), output_(other.output_), signal_(other.signal_), tag_(std::move(other.tag_)),
+      ended_(other.ended_), exitCode_(other.exitCode_), reason_(std::move(other.reason_)) {
     other.pid_ = -1;
     other.output_ = -1;
 }

@@ -259,7 +259,7 @@ TEST_P(LeftBehindTest, EndsWhenTheChildEnds) {
     setup.CaptureOutput = true;
     setup.ErrorsWithOutput = true;
     TChildProcess child = TChildProcess::StartShell(
-        std::string(GetParam().Command) + "; while [ ! -s pid ]; do sleep 0.02; done", setup);
+        std::string(GetParam().Command) + "\nwhile [ ! -s pid ]; do sleep 0.02; done", setup);
     ASSERT_TRUE(child.Started()) << child.Reason();
     const pid_t left = WrittenPid(folder / "pid");
     ASSERT_TRUE(Runs(left));

@@ -317,7 +317,7 @@ TEST(Run, ACompilerThatPrintsWithoutEndLeavesABoundedLog) {
     EXPECT_TRUE(endlessLog.starts_with(said + said)) << endlessLog.substr(0, 100);
     const size_t note = endlessLog.find("\n[comparison-gen: ");
     ASSERT_NE(note, std::string::npos);
-    EXPECT_EQ(note, 512u * 1024 - 1) << "the note follows the first 512 KB, on a line of its own";
+    EXPECT_EQ(note, 512u * 1024) << "the note follows the first 512 KB, on a line of its own";
     const size_t noteEnd = endlessLog.find('\n', note + 1);
     EXPECT_EQ(endlessLog.size() - noteEnd - 1, 512u * 1024) << "the last 512 KB follow it";
 
