@@ -157,6 +157,10 @@ grep -qxF "$(win "$work/lt.bas"): not compiled: the compile command took more th
   "$work/out.txt" || fail "the hung compile was not named: $(cat "$work/out.txt")"
 grep -qxF "$(win "$work/ge.bas"): 64 blocks: 64 passed, 0 failed, 0 did not report" "$work/out.txt" ||
   fail "the run did not go on: $(cat "$work/out.txt")"
+for _ in $(seq 200); do # Wine ends a process a moment after it is told to
+  running 600001 || break
+  sleep 0.05
+done
 ! running 600001 || fail "the hung compile was left running: $(pgrep -af 600001)"
 
 # 7. The runner ended outright (taskkill /F: TerminateProcess, as Task Manager or a CI job's time limit
