@@ -80,33 +80,81 @@ struct TStray {
     bool Zombie;
 };
 
-// Every stray child, from /proc. Called with `children` held.
-std::vector<TStray> StrayChildren() {
-    std::vector<TStray> strays;
+// The numbers in a /proc list ("12 345 "), or nothing when it cannot be read.
+bool ReadNumbers(const std::string& path, std::vector<pid_t>& numbers) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    close(fd);
+    const std::string text = ReadProcFile(path);
+    for (const char* at = text.c_str(); *at != '\0';) {
+        char* end = nullptr;
+        const long number = std::strtol(at, &end, 10);
+        if (end == at) {
+            break;
+        }
+        numbers.push_back(static_cast<pid_t>(number));
+        at = end;
+    }
+    return true;
+}
+
+// This process's children: from each of its threads' lists of children where the system keeps them, else
+// from every process's parent.
+std::vector<pid_t> Children() {
+    std::vector<pid_t> found;
+    bool listed = false;
+    if (DIR* tasks = opendir("/proc/self/task")) {
+        listed = true;
+        while (const dirent* entry = readdir(tasks)) {
+            if (entry->d_name[0] != '.' &&
+                !ReadNumbers("/proc/self/task/" + std::string(entry->d_name) + "/children", found)) {
+                listed = false;
+            }
+        }
+        closedir(tasks);
+    }
+    if (listed) {
+        return found;
+    }
+    found.clear();
     DIR* proc = opendir("/proc");
     if (proc == nullptr) {
-        return strays;
+        return found;
     }
     const pid_t self = getpid();
     while (const dirent* entry = readdir(proc)) {
         char* end = nullptr;
         const long pid = std::strtol(entry->d_name, &end, 10);
-        if (pid <= 0 || *end != '\0' || liveChildren.count(static_cast<pid_t>(pid)) > 0) {
+        if (pid <= 0 || *end != '\0') {
             continue;
         }
         // "PID (NAME) STATE PPID ...": the name may hold anything, so the fields after it are read from its
         // last parenthesis.
         const std::string stat = ReadProcFile("/proc/" + std::string(entry->d_name) + "/stat");
         const size_t close = stat.rfind(')');
-        if (close == std::string::npos || close + 4 > stat.size()) {
-            continue;
-        }
-        const char state = stat[close + 2];
-        if (std::strtol(stat.c_str() + close + 4, nullptr, 10) == self) {
-            strays.push_back({static_cast<pid_t>(pid), state == 'Z' || state == 'X'});
+        if (close != std::string::npos && close + 4 <= stat.size() &&
+            std::strtol(stat.c_str() + close + 4, nullptr, 10) == self) {
+            found.push_back(static_cast<pid_t>(pid));
         }
     }
     closedir(proc);
+    return found;
+}
+
+// Every stray child, ended (a zombie) or not. Called with `children` held.
+std::vector<TStray> StrayChildren() {
+    std::vector<TStray> strays;
+    for (const pid_t pid : Children()) {
+        if (liveChildren.count(pid) > 0) {
+            continue;
+        }
+        const std::string stat = ReadProcFile("/proc/" + std::to_string(pid) + "/stat");
+        const size_t close = stat.rfind(')');
+        const char state = close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : 'X';
+        strays.push_back({pid, state == 'Z' || state == 'X'});
+    }
     return strays;
 }
 
