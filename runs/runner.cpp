@@ -104,23 +104,17 @@ public:
             }
         }
         if (child_.Wait(outputOpen_ ? 0 : timeoutMs)) {
-            // Nothing it started is left to write: what is still in the pipe comes at once. (A descendant
-            // that the system could not tell apart may still hold it open: it is not waited for long.)
-            const auto drainEnd = TClock::now() + std::chrono::seconds(2);
-            while (outputOpen_ && TClock::now() < drainEnd) {
-                size_t count = 0;
-                const TChildRead read = child_.ReadOutput(buffer, sizeof buffer, count, PollMs);
-                if (read == TChildRead::Data) {
-                    log_.Feed({buffer, count});
-                }
-                outputOpen_ = read != TChildRead::End;
-            }
+            Drain();
             return TState::Ended;
         }
         return TClock::now() >= deadline_ ? TState::TooLong : TState::Running;
     }
 
-    void Kill() { child_.Kill(); }
+    // Ends it, and all it started, keeping what it had printed.
+    void Kill() {
+        child_.Kill();
+        Drain();
+    }
     const TChildProcess& Child() const { return child_; }
 
     // Keeps the log at `path`: " (its output: PATH)" for the message, or why it could not be kept.
@@ -136,6 +130,21 @@ public:
     }
 
 private:
+    // Once it has ended, nothing it started is left to write: what is still in the pipe comes at once. (A
+    // descendant that the system could not tell apart may still hold it open: it is not waited for long.)
+    void Drain() {
+        char buffer[16384];
+        const auto drainEnd = TClock::now() + std::chrono::seconds(2);
+        while (outputOpen_ && TClock::now() < drainEnd) {
+            size_t count = 0;
+            const TChildRead read = child_.ReadOutput(buffer, sizeof buffer, count, PollMs);
+            if (read == TChildRead::Data) {
+                log_.Feed({buffer, count});
+            }
+            outputOpen_ = read != TChildRead::End;
+        }
+    }
+
     TChildProcess child_;
     TClock::time_point deadline_;
     TChildLog log_;
