@@ -1,6 +1,7 @@
 #include "run_command.h"
 
 #include <charconv>
+#include <cstdio>
 #include <optional>
 
 #include "campaign.h"
@@ -34,16 +35,31 @@ uint32_t WholeNumber(const std::string& text, std::string_view option, uint32_t 
     return value;
 }
 
-double PositiveSeconds(const std::string& text) {
+double PositiveSeconds(const std::string& text, std::string_view option) {
     double value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || error != std::errc() || end != text.data() + text.size() || !(value > 0) ||
         value > 1e6) {
-        throw TUserError("run: --timeout takes a number of seconds above 0, not '" +
+        throw TUserError("run: " + std::string(option) + " takes a number of seconds above 0, not '" +
                          EscapeControlCharacters(text) + "'");
     }
     return value;
 }
+
+// The help of a time limit of a user's command, with its default ("(default: 300 s)").
+std::string TimeLimitHelp(const char* command, const char* outcome, double seconds) {
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "how long the %s command may take; then it is ended, with all it\n"
+                  "started, and the program is %s (default: %g s)",
+                  command, outcome, seconds);
+    return text;
+}
+
+const std::string CompileTimeoutHelp =
+    TimeLimitHelp("compile", "not compiled", TRunnerOptions{}.CompileTimeoutSeconds);
+const std::string UploadTimeoutHelp =
+    TimeLimitHelp("upload", "not run", TRunnerOptions{}.UploadTimeoutSeconds);
 
 struct TShard {
     size_t Index = 1;
@@ -80,6 +96,8 @@ struct TRunParse {
     std::optional<std::string> Clock;
     std::optional<std::string> Baud;
     std::optional<std::string> Timeout;
+    std::optional<std::string> CompileTimeout;
+    std::optional<std::string> UploadTimeout;
     std::optional<std::string> Format;
     std::optional<std::string> Jobs;
     std::optional<std::string> Shard;
@@ -127,6 +145,8 @@ std::vector<TOptionRow> RunOptionRows(TRunParse& parse) {
          "output's time at the baud rate, plus 2 s; device time on the simulator,\n"
          "wall time on a device)",
          once(parse.Timeout, "--timeout")},
+        {"--compile-timeout", "", "S", CompileTimeoutHelp, once(parse.CompileTimeout, "--compile-timeout")},
+        {"--upload-timeout", "", "S", UploadTimeoutHelp, once(parse.UploadTimeout, "--upload-timeout")},
         {"--format", "", "F",
          "text (the default), tap, junit or json: the report for CI, on standard\n"
          "output in place of the text, or in --report FILE",
@@ -172,7 +192,9 @@ std::string RunUsageText() {
            "done, the failures and the time left. Ctrl-C, SIGTERM or a closed terminal (SIGHUP) ends the\n"
            "compiler, simulator or programmer at once and reports what ran; so does a closed standard "
            "output\n"
-           "(| head), which then ends the program quietly.\n"
+           "(| head), which then ends the program quietly. Whatever a compile or upload command starts ends\n"
+           "with it, also in the background; what they print is kept in their log up to its first and last\n"
+           "512 KB.\n"
            "\n"
            "Exit status: 0 every program passed; 1 a failure, a block that did not report, a program not\n"
            "compiled or not run; 2 a usage error, a program that cannot be read, or an output that cannot\n"
@@ -229,7 +251,13 @@ TRunArguments ParseRunArguments(const std::vector<std::string>& args) {
         options.Baud = WholeNumber(*parse.Baud, "--baud", 1, "a rate in baud above 0");
     }
     if (parse.Timeout) {
-        options.TimeoutSeconds = PositiveSeconds(*parse.Timeout);
+        options.TimeoutSeconds = PositiveSeconds(*parse.Timeout, "--timeout");
+    }
+    if (parse.CompileTimeout) {
+        options.CompileTimeoutSeconds = PositiveSeconds(*parse.CompileTimeout, "--compile-timeout");
+    }
+    if (parse.UploadTimeout) {
+        options.UploadTimeoutSeconds = PositiveSeconds(*parse.UploadTimeout, "--upload-timeout");
     }
     if (parse.Format) {
         const std::optional<TReportFormat> parsed = ParseReportFormat(*parse.Format);

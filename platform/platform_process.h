@@ -2,9 +2,15 @@
 
 // Child processes: a command line the user wrote (a compiler, a device programmer), run through the system's
 // shell, or a program of ours run directly with its arguments (the simulator). What a child prints goes to a
-// log file, or its standard output to a pipe that this process reads as it arrives. A child and everything it
-// starts form one group that ends as a whole (a process group on POSIX, a job object on Windows), so that an
-// interrupted run leaves nothing running. POSIX and Win32 implementations, chosen at build time.
+// log file, or to a pipe that this process reads as it arrives. A child and everything it starts form one
+// group that ends as a whole, and ends when the child ends (Wait saw it end, or Kill): nothing a child
+// started outlives it, whether it ran in the background or left the group. On POSIX the group is the child's
+// process group, and on Linux this process is also the subreaper of its children's descendants, so that one
+// that left the group (setsid, a double fork) comes back to it when its parent ends and is ended with the
+// child that started it (each child's descendants carry a mark in their environment). On Windows the group is
+// a job object that the system ends when its last handle closes, so that even a runner ended outright (Task
+// Manager, TerminateProcess) takes its children with it; this process stays outside the job. POSIX and Win32
+// implementations, chosen at build time.
 //
 // Children start with standard input empty (/dev/null, NUL), or holding a few bytes of ours and then ending:
 // a tool that asks a question gets no answer rather than waiting for one. They do not receive the console's
@@ -23,8 +29,10 @@ struct TChildSetup {
                                 // emptied first; "" for none (see CaptureOutput)
     bool CaptureOutput = false; // standard output to a pipe read with ReadOutput; standard error then goes to
                                 // LogPath (or nowhere when there is none)
-    std::string Input;          // what the child reads on its standard input before its end (at most 64 KB,
-                                // so that it fits the pipe at once); "" for an empty input
+    bool ErrorsWithOutput = false; // with CaptureOutput: standard error into the same pipe (no LogPath), so
+                                   // that the reader sees both streams as the child wrote them
+    std::string Input; // what the child reads on its standard input before its end (at most 64 KB,
+                       // so that it fits the pipe at once); "" for an empty input
     // Variables set in the child's environment alone (this process's stays as it is): each replaces one of
     // that name the child would inherit; an empty value removes it.
     std::vector<std::pair<std::string, std::string>> Environment;
@@ -65,7 +73,7 @@ public:
     TChildRead ReadOutput(char* buffer, size_t size, size_t& count, int timeoutMs);
 
     // Waits up to `timeoutMs` milliseconds (negative: as long as it takes) for the child to end; true when it
-    // has ended.
+    // has ended, and then everything it started has been ended too.
     bool Wait(int timeoutMs);
     // How the child ended, once Wait said it has: its exit status, or -1 when a signal ended it.
     int ExitCode() const { return exitCode_; }
@@ -84,9 +92,12 @@ private:
     void* job_ = nullptr;
     void* output_ = nullptr; // our end of its standard output pipe
 #else
+    void Reap();
+
     int pid_ = -1;
     int output_ = -1;
     int signal_ = 0;
+    std::string tag_; // the mark its descendants carry in their environment
 #endif
     bool ended_ = false;
     int exitCode_ = -1;
@@ -98,3 +109,8 @@ private:
 // Returns "" when the text cannot be passed safely (on Windows: a double quote or a line end; neither can
 // stand in a file name there), so that the caller refuses it.
 std::string QuoteForShell(const std::string& text);
+
+// Ends every process that this process's children left behind and that no TChildProcess holds (on Linux, the
+// descendants handed to this process as their subreaper, whatever mark they carry); a run calls it when it
+// ends, however it ends. Nothing to do on Windows, where each child's job ends what it started.
+void EndLeftoverProcesses();

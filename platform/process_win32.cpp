@@ -1,4 +1,5 @@
-// Child processes on Windows: CreateProcessW inside a job object that ends with it.
+// Child processes on Windows: CreateProcessW inside a job object that ends with the child, and that the
+// system ends when its handle closes, however this process ends.
 #include <windows.h>
 
 #include <chrono>
@@ -169,7 +170,7 @@ TChildProcess TChildProcess::StartCommandLine(const std::wstring& application,
         return failed(reason);
     }
     HANDLE discard = INVALID_HANDLE_VALUE;
-    if (setup.CaptureOutput && log == INVALID_HANDLE_VALUE) {
+    if (setup.CaptureOutput && !setup.ErrorsWithOutput && log == INVALID_HANDLE_VALUE) {
         discard = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &security,
                               OPEN_EXISTING, 0, nullptr);
     }
@@ -179,12 +180,20 @@ TChildProcess TChildProcess::StartCommandLine(const std::wstring& application,
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = input;
     startup.hStdOutput = setup.CaptureOutput ? outWrite : (log != INVALID_HANDLE_VALUE ? log : nullptr);
-    startup.hStdError = setup.CaptureOutput ? (log != INVALID_HANDLE_VALUE ? log : discard)
+    startup.hStdError = setup.CaptureOutput ? (setup.ErrorsWithOutput        ? outWrite
+                                               : log != INVALID_HANDLE_VALUE ? log
+                                                                             : discard)
                                             : (log != INVALID_HANDLE_VALUE ? log : nullptr);
 
-    // The job holds the child and all it starts, for Kill; what it leaves running after a normal end runs on,
-    // as on POSIX.
+    // The job holds the child and all it starts: ended when the child ends, by Kill, or by the system when
+    // this process ends in any way and its handle to the job closes (the job's handle is not inherited, so
+    // no child holds it open).
     HANDLE job = CreateJobObjectW(nullptr, nullptr);
+    if (job != nullptr) {
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+    }
 
     std::wstring line = commandLine;
     std::wstring folder = WideFromUtf8(setup.Folder);
@@ -330,6 +339,9 @@ bool TChildProcess::Wait(int timeoutMs) {
     GetExitCodeProcess(AsHandle(process_), &code);
     exitCode_ = static_cast<int>(code);
     ended_ = true;
+    if (job_ != nullptr) {
+        TerminateJobObject(AsHandle(job_), 1); // what it started ends with it
+    }
     return true;
 }
 
@@ -347,6 +359,8 @@ void TChildProcess::Kill() {
     TerminateProcess(AsHandle(process_), 1);
     Wait(-1);
 }
+
+void EndLeftoverProcesses() {}
 
 std::string QuoteForShell(const std::string& text) {
     if (text.find_first_of("\"\r\n") != std::string::npos) {

@@ -13,6 +13,7 @@
 
 #include "campaign.h"
 #include "check_files.h"
+#include "child_log.h"
 #include "command_template.h"
 #include "errors.h"
 #include "message_text.h"
@@ -81,6 +82,87 @@ std::string Seconds(double seconds) {
     return text;
 }
 
+// "300 s", "2.5 s": a time limit as the user gave it.
+std::string LimitText(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g s", seconds);
+    return text;
+}
+
+// A user's command (the compiler's or the programmer's) as it runs: what it prints read into a bounded log as
+// it arrives, and its time measured against its limit.
+class TUserCommand {
+public:
+    enum class TState { Running, Ended, TooLong };
+
+    TUserCommand(TChildProcess child, double limitSeconds)
+        : child_(std::move(child)),
+          deadline_(TClock::now() + std::chrono::duration_cast<TClock::duration>(
+                                        std::chrono::duration<double>(limitSeconds))) {}
+
+    // Reads what it printed, waiting up to `timeoutMs` for something to happen. Ended: it has ended (and with
+    // it all it started), and all it printed is in the log.
+    TState Pump(int timeoutMs) {
+        char buffer[16384];
+        for (int piece = 0; outputOpen_ && piece < 64; ++piece) {
+            size_t count = 0;
+            const TChildRead read =
+                child_.ReadOutput(buffer, sizeof buffer, count, piece == 0 ? timeoutMs : 0);
+            if (read == TChildRead::Data) {
+                log_.Feed({buffer, count});
+            } else {
+                outputOpen_ = read != TChildRead::End;
+                break;
+            }
+        }
+        if (child_.Wait(outputOpen_ ? 0 : timeoutMs)) {
+            Drain();
+            return TState::Ended;
+        }
+        return TClock::now() >= deadline_ ? TState::TooLong : TState::Running;
+    }
+
+    // Ends it, and all it started, keeping what it had printed.
+    void Kill() {
+        child_.Kill();
+        Drain();
+    }
+    const TChildProcess& Child() const { return child_; }
+
+    // Keeps the log at `path`: " (its output: PATH)" for the message, or why it could not be kept.
+    std::string Keep(const std::string& path) const {
+        try {
+            TOutputFile file(path);
+            file.Write(log_.Text());
+            file.Commit();
+        } catch (const TUserError& error) {
+            return " (its output could not be kept: " + std::string(error.what()) + ")";
+        }
+        return " (its output: " + path + ")";
+    }
+
+private:
+    // Once it has ended, nothing it started is left to write: what is still in the pipe comes at once. (A
+    // descendant that the system could not tell apart may still hold it open: it is not waited for long.)
+    void Drain() {
+        char buffer[16384];
+        const auto drainEnd = TClock::now() + std::chrono::seconds(2);
+        while (outputOpen_ && TClock::now() < drainEnd) {
+            size_t count = 0;
+            const TChildRead read = child_.ReadOutput(buffer, sizeof buffer, count, PollMs);
+            if (read == TChildRead::Data) {
+                log_.Feed({buffer, count});
+            }
+            outputOpen_ = read != TChildRead::End;
+        }
+    }
+
+    TChildProcess child_;
+    TClock::time_point deadline_;
+    TChildLog log_;
+    bool outputOpen_ = true;
+};
+
 // Lines of what a device sends, handed to the check as they arrive, and the bytes kept for the capture log.
 class TDeviceReader {
 public:
@@ -115,8 +197,7 @@ private:
     void Resolve(TProgramRun& program) const;
     void Work();
     void RunOne(TProgramRun& program);
-    TChildProcess StartUserCommand(TProgramRun& program, const TExpandedCommand& command,
-                                   const std::string& log, TOutcome outcome);
+    TChildProcess StartUserCommand(TProgramRun& program, const TExpandedCommand& command, TOutcome outcome);
     bool Compile(TProgramRun& program, const std::string& hex);
     TDeviceEnd Simulate(TProgramRun& program, const std::string& hex, TDeviceReader& reader);
     TDeviceEnd Upload(TProgramRun& program, TDeviceReader& reader);
@@ -280,15 +361,16 @@ void TRunner::NotRun(TProgramRun& program, TOutcome outcome, const std::string& 
 }
 
 // The user's command line (the compiler's or the programmer's) with the program's placeholders filled in,
-// started through the shell in the program's folder, its output into `log`. When it does not start, the
-// program is left with `outcome` and why, and the child returned has not started.
+// started through the shell in the program's folder, both its output streams to a pipe that the runner reads.
+// When it does not start, the program is left with `outcome` and why, and the child returned has not started.
 TChildProcess TRunner::StartUserCommand(TProgramRun& program, const TExpandedCommand& command,
-                                        const std::string& log, TOutcome outcome) {
+                                        TOutcome outcome) {
     const std::string why = outcome == TOutcome::NotCompiled ? "not compiled: " : "not run: ";
     const std::string what = outcome == TOutcome::NotCompiled ? "the compile command" : "the upload command";
     TChildSetup setup;
     setup.Folder = FolderOf(AbsolutePath(program.Path));
-    setup.LogPath = log;
+    setup.CaptureOutput = true;
+    setup.ErrorsWithOutput = true;
     setup.Environment = command.Environment;
     TChildProcess child = TChildProcess::StartShell(command.CommandLine, setup);
     if (!child.Started()) {
@@ -304,26 +386,35 @@ bool TRunner::Compile(TProgramRun& program, const std::string& hex) {
                "not compiled: the old " + hex + " cannot be removed: " + LastSystemError().Reason);
         return false;
     }
-    TChildProcess child = StartUserCommand(program, program.CompileCommand, log, TOutcome::NotCompiled);
-    if (!child.Started()) {
+    TChildProcess started = StartUserCommand(program, program.CompileCommand, TOutcome::NotCompiled);
+    if (!started.Started()) {
         return false;
     }
-    while (!child.Wait(PollMs)) {
+    TUserCommand command(std::move(started), options_.CompileTimeoutSeconds);
+    for (TUserCommand::TState state; (state = command.Pump(PollMs)) != TUserCommand::TState::Ended;) {
+        if (state == TUserCommand::TState::TooLong) {
+            command.Kill();
+            NotRun(program, TOutcome::NotCompiled,
+                   "not compiled: the compile command took more than " +
+                       LimitText(options_.CompileTimeoutSeconds) + command.Keep(log));
+            return false;
+        }
         if (Stopping()) {
-            child.Kill();
+            command.Kill();
+            command.Keep(log);
             NotRun(program, TOutcome::NotCompiled, "not compiled: " + StopWhy());
             return false;
         }
     }
-    if (child.ExitCode() != 0) {
+    if (command.Child().ExitCode() != 0) {
         NotRun(program, TOutcome::NotCompiled,
-               "not compiled: the compile command ended with " + child.HowItEnded() + " (its output: " + log +
-                   ")");
+               "not compiled: the compile command ended with " + command.Child().HowItEnded() +
+                   command.Keep(log));
         return false;
     }
     if (PathKind(hex) != TPathKind::File) {
         NotRun(program, TOutcome::NotCompiled,
-               "not compiled: the compile command left no " + hex + " (its output: " + log + ")");
+               "not compiled: the compile command left no " + hex + command.Keep(log));
         return false;
     }
     RemoveFile(log);
@@ -347,6 +438,7 @@ TDeviceEnd TRunner::Simulate(TProgramRun& program, const std::string& hex, TDevi
     const auto start = TClock::now();
     TSimulatorConsole console;
     TDeviceEnd end = TDeviceEnd::OutputEnded;
+    bool simulatorEnded = false;
     char buffer[16384];
     std::string bytes;
     for (;;) {
@@ -366,6 +458,9 @@ TDeviceEnd TRunner::Simulate(TProgramRun& program, const std::string& hex, TDevi
         } else if (Stopping()) {
             end = TDeviceEnd::Interrupted;
             break;
+        } else if (!simulatorEnded && child.Wait(0)) {
+            // Whatever it started, which could hold its output open, has ended with it: the end comes next.
+            simulatorEnded = true;
         } else if (TClock::now() - start > wallLimit) {
             end = TDeviceEnd::WallTime;
             break;
@@ -390,10 +485,11 @@ TDeviceEnd TRunner::Upload(TProgramRun& program, TDeviceReader& reader) {
         return TDeviceEnd::OutputEnded;
     }
     const std::string log = BesideProgram(program.Path, ".upload.log");
-    TChildProcess child = StartUserCommand(program, program.UploadCommand, log, TOutcome::NotRun);
-    if (!child.Started()) {
+    TChildProcess started = StartUserCommand(program, program.UploadCommand, TOutcome::NotRun);
+    if (!started.Started()) {
         return TDeviceEnd::OutputEnded;
     }
+    TUserCommand command(std::move(started), options_.UploadTimeoutSeconds);
     char buffer[4096];
     std::string failure;
     bool portOpen = true;
@@ -415,9 +511,18 @@ TDeviceEnd TRunner::Upload(TProgramRun& program, TDeviceReader& reader) {
     };
     // What the device sends while the programmer finishes is read (and checked) already.
     std::optional<TDeviceEnd> ended;
-    while (!child.Wait(0)) {
+    for (TUserCommand::TState state;
+         (state = command.Pump(portOpen ? 0 : PollMs)) != TUserCommand::TState::Ended;) {
+        if (state == TUserCommand::TState::TooLong) {
+            command.Kill();
+            NotRun(program, TOutcome::NotRun,
+                   "not run: the upload command took more than " + LimitText(options_.UploadTimeoutSeconds) +
+                       command.Keep(log));
+            return TDeviceEnd::OutputEnded;
+        }
         if (Stopping()) {
-            child.Kill();
+            command.Kill();
+            command.Keep(log);
             NotRun(program, TOutcome::NotRun, "not run: " + StopWhy() + " while the upload command ran");
             return TDeviceEnd::Interrupted;
         }
@@ -426,13 +531,11 @@ TDeviceEnd TRunner::Upload(TProgramRun& program, TDeviceReader& reader) {
                 ended = end;
                 portOpen = false;
             }
-        } else {
-            child.Wait(PollMs);
         }
     }
-    if (child.ExitCode() != 0) {
+    if (command.Child().ExitCode() != 0) {
         NotRun(program, TOutcome::NotRun,
-               "not run: the upload command ended with " + child.HowItEnded() + " (its output: " + log + ")");
+               "not run: the upload command ended with " + command.Child().HowItEnded() + command.Keep(log));
         return TDeviceEnd::OutputEnded;
     }
     RemoveFile(log);
@@ -739,7 +842,16 @@ void CheckCommandsAndDevice(const TRunnerOptions& options) {
     }
 }
 
+// Ends whatever the run's children left behind when the run ends, by any way out.
+struct TLeftoversEnded {
+    TLeftoversEnded() = default;
+    TLeftoversEnded(const TLeftoversEnded&) = delete;
+    TLeftoversEnded& operator=(const TLeftoversEnded&) = delete;
+    ~TLeftoversEnded() { EndLeftoverProcesses(); }
+};
+
 int TRunner::Run() {
+    const TLeftoversEnded leftovers;
     CheckCommandsAndDevice(options_);
     CheckFiles();
     Load();

@@ -13,13 +13,18 @@
 // `check --program`), and report; a campaign from its folder to a verdict with one command.
 //
 // - Compile (optional): the user's command line through the system's shell, in the program's folder, with
-//   {program}, {hex}, {device}, {clock} and {baud} handed over as command_template.h says; its output goes to
-//   NAME.compile.log beside the program, kept when the compile fails (exit status other than 0, or no hex
-//   left), removed when it succeeds. Without a compile command, the hex beside the program is run.
+//   {program}, {hex}, {device}, {clock} and {baud} handed over as command_template.h says; what it prints is
+//   read by the runner and kept (bounded: child_log.h) in NAME.compile.log beside the program when the
+//   compile fails (exit status other than 0, no hex left, more than its time limit, interrupted); an old log
+//   is removed when it succeeds. Without a compile command, the hex beside the program is run.
 // - Simulate: the hex runs in the simulator (simulator.h) for a budget of device time.
 // - Upload: the runner opens the port and sets it up, runs the user's programmer command (its output in
-//   NAME.upload.log, kept when it fails), then reads the port for a budget of wall time. One program at a
-//   time.
+//   NAME.upload.log, kept as the compile's is), then reads the port for a budget of wall time. One program
+//   at a time.
+// - Every child has a time limit: the compile and the upload command their own (a command that takes longer
+//   is ended: "not compiled: the compile command took more than 300 s"), the simulator its budget of device
+//   time turned into wall time. When a child ends, whatever it started ends with it (platform_process.h),
+//   and when the run ends, however it ends, nothing it started is left running.
 // - A program ends when every block has reported, when its budget runs out (missing blocks are then named),
 //   or when the device's output ends (the port hung up, the simulator stopped). The budget is by default
 //   twice the time its expected output takes at the baud rate (ten bits a byte), plus 2 s.
@@ -54,6 +59,8 @@ struct TRunnerOptions {
     std::optional<uint32_t> ClockHz;   // in place of its "Declare Xtal = ..."
     std::optional<uint32_t> Baud;      // in place of its "Declare Hserial_Baud = ..."
     std::optional<double> TimeoutSeconds;
+    double CompileTimeoutSeconds = 300; // the compile command's time limit
+    double UploadTimeoutSeconds = 300;  // the upload command's
     TReportFormat Format = TReportFormat::Text;
     std::optional<std::string> Report;
     std::optional<std::string> RerunFolder;

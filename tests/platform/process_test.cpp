@@ -76,6 +76,19 @@ TEST(ChildProcess, BothStreamsGoToTheLog) {
     EXPECT_EQ(log, "out\nerr\n");
 }
 
+TEST(ChildProcess, BothStreamsCanComeThroughThePipe) {
+    TChildSetup setup;
+    setup.CaptureOutput = true;
+    setup.ErrorsWithOutput = true;
+    TChildProcess child = TChildProcess::StartShell(BothStreams, setup);
+    ASSERT_TRUE(child.Started()) << child.Reason();
+    std::string output = ReadAllOutput(child);
+    std::erase(output, '\r');
+    std::erase(output, ' ');
+    EXPECT_EQ(output, "out\nerr\n");
+    ASSERT_TRUE(child.Wait(30000));
+}
+
 TEST(ChildProcess, OutputIsReadAsItArrivesAndInputIsGiven) {
     TChildSetup setup;
     setup.CaptureOutput = true;
@@ -207,6 +220,97 @@ TEST(ChildProcessPosixOnly, KillEndsEverythingTheShellStarted) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     EXPECT_TRUE(gone);
+}
+
+// The process whose number the shell wrote to `path`, once it has written it.
+pid_t WrittenPid(const std::string& path) {
+    for (int i = 0; i < 400 && ReadFileBytes(path).empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return static_cast<pid_t>(std::atoi(ReadFileBytes(path).c_str()));
+}
+
+// Whether `pid` still runs: a zombie has ended, and is only waiting for whoever reaps it.
+bool Runs(pid_t pid) {
+    return pid > 0 && kill(pid, 0) == 0 &&
+           ReadFileBytes("/proc/" + std::to_string(pid) + "/stat").find(") Z ") == std::string::npos;
+}
+
+// A command that leaves a process running and writes its number to the file "pid" in its folder.
+struct TLeftBehindCase {
+    const char* Name;
+    const char* Command;
+};
+
+const TLeftBehindCase LeftBehindCases[] = {
+    {"InTheBackground", "sleep 600 & echo $! > pid"},
+    {"InASubshellsBackground", "(sleep 600 & echo $! > pid) &"},
+    {"InASessionOfItsOwn", "setsid sh -c 'echo $$ > pid; exec sleep 600' > /dev/null 2>&1 &"},
+    {"DoubleForkedIntoASessionHoldingTheOutput", "(setsid sh -c 'echo $$ > pid; exec sleep 600' &) &"},
+};
+
+class LeftBehindTest : public testing::TestWithParam<TLeftBehindCase> {};
+
+// The child ends by itself, having started a process that would run on for ten minutes.
+TEST_P(LeftBehindTest, EndsWhenTheChildEnds) {
+    const TTempFolder folder;
+    TChildSetup setup;
+    setup.Folder = folder.Path().string();
+    setup.CaptureOutput = true;
+    setup.ErrorsWithOutput = true;
+    TChildProcess child = TChildProcess::StartShell(
+        std::string(GetParam().Command) + "\nwhile [ ! -s pid ]; do sleep 0.02; done", setup);
+    ASSERT_TRUE(child.Started()) << child.Reason();
+    const pid_t left = WrittenPid(folder / "pid");
+    ASSERT_TRUE(Runs(left));
+    ASSERT_TRUE(child.Wait(30000));
+    EXPECT_EQ(child.ExitCode(), 0);
+    EXPECT_FALSE(Runs(left)) << "left running: " << ReadFileBytes("/proc/" + std::to_string(left) + "/stat");
+    size_t count = 0;
+    char buffer[64];
+    EXPECT_EQ(child.ReadOutput(buffer, sizeof buffer, count, 10000), TChildRead::End)
+        << "nothing holds its output open";
+}
+
+INSTANTIATE_TEST_SUITE_P(PosixOnly, LeftBehindTest, testing::ValuesIn(LeftBehindCases),
+                         [](const auto& info) { return info.param.Name; });
+
+// Two children at once: what one left behind, in a session of its own, ends with that one and not with the
+// other.
+TEST(ChildProcessPosixOnly, WhatAChildLeftBehindEndsWithItAndNotWithAnother) {
+    const TTempFolder folder;
+    TChildSetup setup;
+    setup.Folder = folder.Path().string();
+    TChildProcess first = TChildProcess::StartShell("setsid sh -c 'echo $$ > pid; exec sleep 600' > "
+                                                    "/dev/null 2>&1 & while [ ! -e go ]; do sleep 0.02; done",
+                                                    setup);
+    ASSERT_TRUE(first.Started()) << first.Reason();
+    const pid_t left = WrittenPid(folder / "pid");
+    // The first child's shell is still there: what it started is not yet an orphan. A second child ends.
+    TChildProcess second = TChildProcess::StartShell("exit 0", setup);
+    ASSERT_TRUE(second.Wait(30000));
+    EXPECT_TRUE(Runs(left)) << "ended with a child that did not start it";
+    // The first child's shell ends: the session it started comes to this process, and is ended.
+    WriteFileBytes(folder / "go", "");
+    ASSERT_TRUE(first.Wait(30000));
+    EXPECT_FALSE(Runs(left));
+}
+
+// A descendant that wiped its environment cannot be told apart: it is ended when the run ends.
+TEST(ChildProcessPosixOnly, LeftoversWithoutTheirMarkEndWhenTheRunEnds) {
+    const TTempFolder folder;
+    TChildSetup setup;
+    setup.Folder = folder.Path().string();
+    TChildProcess child =
+        TChildProcess::StartShell("env -i setsid sh -c 'echo $$ > pid; exec sleep 600' > /dev/null 2>&1 & "
+                                  "while [ ! -s pid ]; do sleep 0.02; done",
+                                  setup);
+    ASSERT_TRUE(child.Started()) << child.Reason();
+    const pid_t left = WrittenPid(folder / "pid");
+    ASSERT_TRUE(child.Wait(30000));
+    EXPECT_TRUE(Runs(left));
+    EndLeftoverProcesses();
+    EXPECT_FALSE(Runs(left));
 }
 
 TEST(ChildProcessPosixOnly, TheTerminalsInterruptDoesNotReachIt) {

@@ -1,7 +1,8 @@
 // The stand-in device programmer and device of the tests. Given the hex that the stand-in compiler made, it
-// "programs the device" and returns at once, as a programmer does; the device then starts in the background
-// and sends, through the serial line PORT, the bytes that the compiled program sends (the stand-in
-// compiler's HEX.sends beside the hex, which the simulator tests show to be what the hex itself sends).
+// "programs the device", which then starts and sends, through the serial line PORT, the bytes that the
+// compiled program sends (the stand-in compiler's HEX.sends beside the hex, which the simulator tests show to
+// be what the hex itself sends); the programmer returns when the device has sent them. (A real device runs on
+// by itself; a process that a programmer leaves running is ended with it, so the stand-in sends first.)
 // In the tests PORT is one end of a pair of linked pseudo-terminals whose other end the runner reads (on
 // Windows a COM port that Wine maps to it).
 //
@@ -79,7 +80,6 @@ int Serve(const std::string& sends, const std::string& port, int delayMs) {
 int main(int argc, char** argv) {
     int delayMs = 200;
     bool fail = false;
-    bool serve = false;
     std::string files[2];
     int fileCount = 0;
     for (int i = 1; i < argc; ++i) {
@@ -88,8 +88,6 @@ int main(int argc, char** argv) {
             delayMs = std::atoi(argv[++i]);
         } else if (arg == "--fail") {
             fail = true;
-        } else if (arg == "--serve") {
-            serve = true;
         } else if (arg == "--device" && i + 1 < argc) {
             ++i; // the device is whatever is on the port
         } else if (arg == "--write" && i + 1 < argc && fileCount == 0) {
@@ -106,9 +104,6 @@ int main(int argc, char** argv) {
     }
     const std::string& hex = files[0];
     const std::string& port = files[1];
-    if (serve) {
-        return Serve(hex + ".sends", port, delayMs);
-    }
     if (fail) {
         Fail("no device answers on the programmer", 3);
     }
@@ -117,29 +112,5 @@ int main(int argc, char** argv) {
     }
     std::printf("fake-device: %s programmed\n", hex.c_str());
     std::fflush(stdout);
-    // The device runs on after the programmer has returned.
-#ifdef _WIN32
-    std::string line = "\"";
-    line.append(argv[0]).append("\" --serve --delay-ms ").append(std::to_string(delayMs));
-    line.append(" \"").append(hex).append("\" \"").append(port).append("\"");
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr,
-                        &startup, &process)) {
-        Fail("cannot start the device", 4);
-    }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-#else
-    if (fork() == 0) {
-        setsid();
-        const int null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
-        dup2(null, 1);
-        dup2(null, 2);
-        _exit(Serve(hex + ".sends", port, delayMs));
-    }
-#endif
-    return 0;
+    return Serve(hex + ".sends", port, delayMs);
 }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -48,6 +49,36 @@ std::vector<std::string> ProgramBlocks(const std::string& text) {
         blocks.push_back(text.substr(start, end + separator.size() - start));
     }
     return blocks;
+}
+
+// Whether `pid` still runs (a zombie has ended; it waits only for whoever reaps it).
+bool Runs(pid_t pid) {
+    return pid > 0 && kill(pid, 0) == 0 &&
+           ReadFileBytes("/proc/" + std::to_string(pid) + "/stat").find(") Z ") == std::string::npos;
+}
+
+// The process numbers that the commands of a run wrote to files in `folder` whose names begin with `prefix`,
+// one a file.
+std::vector<pid_t> WrittenPids(const TTempFolder& folder, const std::string& prefix) {
+    std::vector<pid_t> pids;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+        if (entry.path().filename().string().starts_with(prefix)) {
+            pids.push_back(static_cast<pid_t>(std::atoi(ReadFileBytes(entry.path().string()).c_str())));
+        }
+    }
+    return pids;
+}
+
+// Every process a run's commands left a number of is gone once the run has ended. The run ends its
+// children's leftovers and reaps them; one it ended that init has yet to reap is a zombie, not running.
+void ExpectNoneRuns(const std::vector<pid_t>& pids) {
+    for (const pid_t pid : pids) {
+        EXPECT_FALSE(Runs(pid)) << "process " << pid << " was left running: "
+                                << ReadFileBytes("/proc/" + std::to_string(pid) + "/cmdline");
+        if (Runs(pid)) {
+            kill(pid, SIGKILL);
+        }
+    }
 }
 
 // The boundary program of sbyte < byte for a standard 14-bit core device: 64 blocks over sbyte {-128, -127,
@@ -367,6 +398,121 @@ TEST(Run, ClockBaudUnknownPlaceholdersAndDeviceNames) {
     EXPECT_EQ(Markers(folder), std::vector<std::string>{});
 }
 
+// A compiler that never ends is ended at its time limit, with what it started, its log kept, and the run
+// goes on with the next program.
+TEST(Run, AHungCompileEndsAtItsTimeLimitAndTheRunGoesOn) {
+    const TTempFolder folder;
+    const std::string hung = WriteSbyteLtByte(folder, "hung.bas");
+    const std::string good = WriteSbyteLtByte(folder, "good.bas");
+    const std::string compile = "case {program} in *hung.bas) echo compiling {program}; echo $$ > '" +
+                                folder / "pid.compiler" + "'; (setsid sleep 600 & echo $! > '" +
+                                folder / "pid.session" + "'); exec sleep 600;; *) " + CompileCommand() +
+                                ";; esac";
+    const auto start = std::chrono::steady_clock::now();
+    const TProcessResult result =
+        Gen({"run", hung, good, "--simulate", "--jobs", "1", "--compile", compile, "--compile-timeout", "3"});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60))
+        << "the time limit ended it";
+    EXPECT_EQ(result.ExitCode, 1) << result.Err;
+    const std::string log = folder / "hung.compile.log";
+    EXPECT_EQ(result.Out, hung + ": not compiled: the compile command took more than 3 s (its output: " +
+                              log + ")\n" + good +
+                              ": 64 blocks: 64 passed, 0 failed, 0 did not report\n"
+                              "2 programs: 1 passed, 0 failed, 1 not compiled, 0 not run\n"
+                              "64 comparisons: 64 passed, 0 failed; 0 blocks did not report, 0 results out "
+                              "of place\n");
+    EXPECT_EQ(ReadFileBytes(log), "compiling " + hung + "\n");
+    const std::vector<pid_t> pids = WrittenPids(folder, "pid.");
+    EXPECT_EQ(pids.size(), 2u);
+    ExpectNoneRuns(pids);
+}
+
+// Compilers that print without end, or far more than a log keeps: the log holds its first and last 512 KB
+// and says how much it left out.
+TEST(Run, ACompilerThatPrintsWithoutEndLeavesABoundedLog) {
+    const TTempFolder folder;
+    const std::string endless = WriteSbyteLtByte(folder, "endless.bas");
+    const std::string loud = WriteSbyteLtByte(folder, "loud.bas");
+    const std::string compile =
+        "case {program} in *endless.bas) yes 'the compiler says this again';; *) head -c 3000000 /dev/zero | "
+        "tr '\\0' x; exit 1;; esac";
+    const TProcessResult result = Gen(
+        {"run", endless, loud, "--simulate", "--jobs", "2", "--compile", compile, "--compile-timeout", "2"});
+    EXPECT_EQ(result.ExitCode, 1) << result.Err;
+    EXPECT_NE(result.Out.find(endless +
+                              ": not compiled: the compile command took more than 2 s (its output: " +
+                              folder / "endless.compile.log" + ")\n"),
+              std::string::npos)
+        << result.Out;
+    EXPECT_NE(result.Out.find(loud +
+                              ": not compiled: the compile command ended with exit status 1 (its "
+                              "output: " +
+                              folder / "loud.compile.log" + ")\n"),
+              std::string::npos)
+        << result.Out;
+
+    const std::string endlessLog = ReadFileBytes(folder / "endless.compile.log");
+    const std::string said = "the compiler says this again\n";
+    EXPECT_TRUE(endlessLog.starts_with(said + said)) << endlessLog.substr(0, 100);
+    const size_t note = endlessLog.find("\n[comparison-gen: ");
+    ASSERT_NE(note, std::string::npos);
+    EXPECT_EQ(note, 512u * 1024) << "the note follows the first 512 KB, on a line of its own";
+    const size_t noteEnd = endlessLog.find('\n', note + 1);
+    EXPECT_EQ(endlessLog.size() - noteEnd - 1, 512u * 1024) << "the last 512 KB follow it";
+
+    const std::string loudLog = ReadFileBytes(folder / "loud.compile.log");
+    EXPECT_EQ(loudLog,
+              std::string(512 * 1024, 'x') +
+                  "\n[comparison-gen: 1951424 bytes left out here; the log keeps the first 524288 and "
+                  "the last 524288 bytes]\n" +
+                  std::string(512 * 1024, 'x'));
+}
+
+// A compile that passes and leaves processes behind, in its process group and in sessions of their own,
+// several programs at once: none of them outlives the run.
+TEST(Run, NothingACompileStartedOutlivesARunThatPassed) {
+    const TTempFolder folder;
+    const std::string first = WriteSbyteLtByte(folder, "first.bas");
+    const std::string second = WriteSbyteLtByte(folder, "second.bas");
+    const std::string f = folder.Path().string();
+    const std::string compile = CompileCommand() + "; sleep 600 & echo $! > '" + f +
+                                "/pid.background.'$$; setsid sh -c 'echo $$ > \"$0\"; exec sleep 600' '" + f +
+                                "/pid.session.'$$ > /dev/null 2>&1 & while [ ! -s '" + f +
+                                "/pid.session.'$$ ]; do sleep 0.02; done";
+    const TProcessResult result =
+        Gen({"run", first, second, "--simulate", "--jobs", "2", "--compile", compile});
+    EXPECT_EQ(result.ExitCode, 0) << result.Out << result.Err;
+    EXPECT_NE(result.Out.find("2 programs: 2 passed, 0 failed, 0 not compiled, 0 not run\n"),
+              std::string::npos)
+        << result.Out;
+    const std::vector<pid_t> pids = WrittenPids(folder, "pid.");
+    EXPECT_EQ(pids.size(), 4u);
+    ExpectNoneRuns(pids);
+}
+
+// The simulator is a child like the others: what it starts ends with it.
+TEST(Run, NothingTheSimulatorStartedOutlivesTheRun) {
+    const TTempFolder folder;
+    const std::string program = WriteSbyteLtByte(folder);
+    const std::string f = folder.Path().string();
+    const std::string wrapper = folder / "gpsim-and-more";
+    WriteFileBytes(wrapper, "#!/bin/sh\n"
+                            "sleep 600 & echo $! > '" +
+                                f +
+                                "/pid.background.'$$\n"
+                                "setsid sh -c 'echo $$ > \"$0\"; exec sleep 600' '" +
+                                f + "/pid.session.'$$ > /dev/null 2>&1 &\n" + "while [ ! -s '" + f +
+                                "/pid.session.'$$ ]; do sleep 0.02; done\n"
+                                "exec gpsim \"$@\"\n");
+    std::filesystem::permissions(wrapper, std::filesystem::perms::owner_all);
+    const TProcessResult result =
+        Gen({"run", program, "--simulate", "--gpsim", wrapper, "--compile", CompileCommand()});
+    EXPECT_EQ(result.ExitCode, 0) << result.Out << result.Err;
+    const std::vector<pid_t> pids = WrittenPids(folder, "pid.");
+    EXPECT_EQ(pids.size(), 4u) << "the probe of the simulator and its run";
+    ExpectNoneRuns(pids);
+}
+
 TEST(Run, JobsAndShardsRunACampaignBetweenThem) {
     const TTempFolder folder;
     const std::string campaign = folder / "camp";
@@ -465,12 +611,22 @@ TEST(RunOnADevice, APortThatHangsUpEndsTheProgramWithWhatWasRead) {
     const TTempFolder folder;
     TLinkedPorts ports(folder);
     const std::string program = WriteSbyteLtByte(folder);
-    // The device sends 20 results, then its line goes away.
-    const std::string upload = "'" + FakeDevice + "' {hex} '" + ports.DeviceSide() + "'; (sleep 1; kill " +
-                               std::to_string(ports.Pid()) + ") &";
+    // The device sends 20 results, then its line goes away a second after it was programmed (the upload
+    // command cannot do this itself: what it leaves running ends with it).
+    const std::string programmed = folder / "programmed";
+    const std::string upload =
+        "'" + FakeDevice + "' {hex} '" + ports.DeviceSide() + "' && touch '" + programmed + "'";
+    std::thread unplug([&] {
+        for (int i = 0; i < 1200 && !std::filesystem::exists(programmed); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        ports.HangUp();
+    });
     const auto start = std::chrono::steady_clock::now();
     const TProcessResult result = Gen({"run", program, "--compile", CompileCommand("--hang-after 20"),
                                        "--upload", upload, "--port", ports.RunnerSide(), "--timeout", "60"});
+    unplug.join();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << "the hang-up ended it";
     EXPECT_EQ(result.ExitCode, 1) << result.Err;
     EXPECT_NE(
@@ -507,6 +663,30 @@ TEST(RunOnADevice, AProgrammerThatFailsLeavesTheProgramNotRunAndItsLog) {
         std::string::npos)
         << result.Out;
     EXPECT_EQ(ReadFileBytes(folder / "p.upload.log"), "fake-device: no device answers on the programmer\n");
+}
+
+// A programmer that never ends is ended at its time limit, with what it started.
+TEST(RunOnADevice, AHungProgrammerEndsAtItsTimeLimit) {
+    const TTempFolder folder;
+    TLinkedPorts ports(folder);
+    const std::string program = WriteSbyteLtByte(folder);
+    const std::string upload = "echo programming {hex}; sleep 600 & echo $! > '" + folder / "pid.background" +
+                               "'; echo $$ > '" + folder / "pid.programmer" + "'; exec sleep 600";
+    const auto start = std::chrono::steady_clock::now();
+    const TProcessResult result = Gen({"run", program, "--compile", CompileCommand(), "--upload", upload,
+                                       "--port", ports.RunnerSide(), "--upload-timeout", "2"});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60))
+        << "the time limit ended it";
+    EXPECT_EQ(result.ExitCode, 1);
+    const std::string log = folder / "p.upload.log";
+    EXPECT_NE(result.Out.find(program +
+                              ": not run: the upload command took more than 2 s (its output: " + log + ")\n"),
+              std::string::npos)
+        << result.Out;
+    EXPECT_EQ(ReadFileBytes(log), "programming " + folder / "p.hex" + "\n");
+    const std::vector<pid_t> pids = WrittenPids(folder, "pid.");
+    EXPECT_EQ(pids.size(), 2u);
+    ExpectNoneRuns(pids);
 }
 
 // Three programs: the first compiles at once, the others' compiler (the stand-in, slowed by `marker`
@@ -775,6 +955,12 @@ const TUsageCase UsageCases[] = {
     {"NegativeTimeout",
      {"p.bas", "--simulate", "--timeout", "-1"},
      "run: --timeout takes a number of seconds above 0, not '-1'"},
+    {"NoCompileTime",
+     {"p.bas", "--simulate", "--compile-timeout", "0"},
+     "run: --compile-timeout takes a number of seconds above 0, not '0'"},
+    {"UploadTimeNotANumber",
+     {"p.bas", "--upload", "x", "--port", "y", "--upload-timeout", "5m"},
+     "run: --upload-timeout takes a number of seconds above 0, not '5m'"},
     {"UnknownFormat",
      {"p.bas", "--simulate", "--format", "xml"},
      "run: unknown format 'xml' (text, tap, junit or json)"},

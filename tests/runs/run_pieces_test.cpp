@@ -1,13 +1,16 @@
 // The runner's pieces that need no child process: what a program's header declares, what a correct device
-// sends, the devices the simulator models, its script and how its console is read, the slices of --shard.
+// sends, the devices the simulator models, its script and how its console is read, the slices of --shard,
+// the bounded log of a compiler's or programmer's output.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "child_log.h"
 #include "errors.h"
 #include "golden.h"
 #include "run_program.h"
@@ -311,6 +314,78 @@ TEST_P(RerunNamesTest, NeverShareAFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RerunNamesTest, testing::ValuesIn(RerunNamesCases),
+                         [](const auto& info) { return info.param.Name; });
+
+} // namespace
+
+// --- The log of a user's command -------------------------------------------------------------------------
+
+namespace {
+
+constexpr size_t Head = TChildLog::HeadBytes;
+constexpr size_t Tail = TChildLog::TailBytes;
+
+struct TChildLogCase {
+    const char* Name;
+    size_t Total; // bytes the child prints
+    size_t Piece; // in reads of this many bytes
+    bool Lines;   // in lines of 80 bytes, or without a line end anywhere
+};
+
+void PrintTo(const TChildLogCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+const TChildLogCase ChildLogCases[] = {
+    {"Empty", 0, 1, true},
+    {"AFewLines", 1000, 7, true},
+    {"ExactlyTheBound", Head + Tail, 16384, true},
+    {"OneByteOver", Head + Tail + 1, 16384, true},
+    {"OverInOnePiece", 3 * (Head + Tail), 3 * (Head + Tail), true},
+    {"EndlessInSmallReads", 9'000'000, 4093, true},
+    {"OneEndlessLine", 3'000'000, 65536, false},
+};
+
+class ChildLogTest : public testing::TestWithParam<TChildLogCase> {};
+
+// The child's bytes: each position its own letter in a cycle of 23 (so that a misplaced cut shows), with or
+// without a line end every 80 bytes.
+std::string ChildOutput(const TChildLogCase& c) {
+    std::string output(c.Total, ' ');
+    for (size_t i = 0; i < c.Total; ++i) {
+        output[i] = c.Lines && i % 80 == 79 ? '\n' : static_cast<char>('a' + i % 23);
+    }
+    return output;
+}
+
+TEST_P(ChildLogTest, KeepsTheFirstAndTheLastBytesAndSaysHowManyItLeftOut) {
+    const TChildLogCase& c = GetParam();
+    const std::string output = ChildOutput(c);
+    TChildLog log;
+    for (size_t at = 0; at < output.size(); at += c.Piece) {
+        log.Feed(std::string_view(output).substr(at, c.Piece));
+    }
+    if (c.Total <= Head + Tail) {
+        EXPECT_EQ(log.Dropped(), 0u);
+        EXPECT_TRUE(log.Text() == output) << "the whole output, as it came";
+        return;
+    }
+    const size_t dropped = c.Total - Head - Tail;
+    EXPECT_EQ(log.Dropped(), dropped);
+    const std::string head = output.substr(0, Head);
+    const std::string expected = head + (head.back() == '\n' ? "" : "\n") +
+                                 "[comparison-gen: " + std::to_string(dropped) +
+                                 " bytes left out here; the log keeps the first 524288 and the last 524288 "
+                                 "bytes]\n" +
+                                 output.substr(c.Total - Tail);
+    const std::string text = log.Text();
+    EXPECT_EQ(text.size(), expected.size());
+    EXPECT_TRUE(text == expected)
+        << "differs from byte "
+        << std::mismatch(text.begin(), text.end(), expected.begin(), expected.end()).first - text.begin();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ChildLogTest, testing::ValuesIn(ChildLogCases),
                          [](const auto& info) { return info.param.Name; });
 
 } // namespace

@@ -191,4 +191,47 @@ wine "$gen" run "${passing[3]}" --compile "\"$(win "$standin")\" \"%CG_PROGRAM%\
 tr -d '\r' <"$work/out" >"$work/out.txt"
 [ "$status" -eq 0 ] || fail "the values in the environment: status $status: $(cat "$work/out.txt" "$work/err")"
 
-echo "comparison-gen.exe run under Wine: compiled through cmd.exe, run on COM7, faults found, an unplugged COM9: seen, no name ran a command"
+# 8. A compiler that hangs (the stand-in compiler waiting ten minutes; its delay is the mark its processes
+#    are found by) is ended at its time limit, with cmd.exe around it; the run goes on.
+running() { # whether a process whose command line holds $1 runs (Wine's processes are this machine's)
+  pgrep -f -- "$1" >/dev/null
+}
+status=0
+start=$(date +%s)
+wine "$gen" run "$(win "$work/lt.bas")" "$(win "$work/ge.bas")" \
+  --compile "echo {program}| find \"lt.bas\" >nul & if errorlevel 1 (\"$(win "$standin")\" {program} {hex}) else (\"$(win "$standin")\" --delay-ms 600001 {program} {hex})" \
+  --compile-timeout 3 --upload "\"$(win "$device")\" {hex} COM8" --port COM7 >"$work/out" 2>"$work/err" || status=$?
+took=$(($(date +%s) - start))
+tr -d '\r' <"$work/out" >"$work/out.txt"
+[ "$status" -eq 1 ] || fail "hung compile: status $status: $(cat "$work/out.txt" "$work/err")"
+[ "$took" -lt 60 ] || fail "hung compile: the run took $took s"
+grep -qxF "$(win "$work/lt.bas"): not compiled: the compile command took more than 3 s (its output: $(win "$work/lt.compile.log"))" \
+  "$work/out.txt" || fail "the hung compile was not named: $(cat "$work/out.txt")"
+grep -qxF "$(win "$work/ge.bas"): 64 blocks: 64 passed, 0 failed, 0 did not report" "$work/out.txt" ||
+  fail "the run did not go on: $(cat "$work/out.txt")"
+for _ in $(seq 200); do # Wine ends a process a moment after it is told to
+  running 600001 || break
+  sleep 0.05
+done
+! running 600001 || fail "the hung compile was left running: $(pgrep -af 600001)"
+
+# 9. The runner ended outright (taskkill /F: TerminateProcess, as Task Manager or a CI job's time limit
+#    does) during a hung compile: its job object ends the compile with it.
+wine "$gen" run "$(win "$work/lt.bas")" \
+  --compile "\"$(win "$standin")\" --delay-ms 600002 {program} {hex}" \
+  --upload "\"$(win "$device")\" {hex} COM8" --port COM7 >"$work/out" 2>"$work/err" &
+runner=$!
+for _ in $(seq 600); do
+  pgrep -f -- "standin-compiler.exe.*600002" >/dev/null && break
+  sleep 0.05
+done
+pgrep -f -- "standin-compiler.exe.*600002" >/dev/null || fail "the hung compile did not start: $(cat "$work/err")"
+wine taskkill /F /IM comparison-gen.exe >"$work/taskkill" 2>&1 || fail "taskkill: $(cat "$work/taskkill")"
+wait "$runner" || true
+for _ in $(seq 200); do
+  running 600002 || break
+  sleep 0.05
+done
+! running 600002 || fail "the runner ended outright left its compile running: $(pgrep -af 600002)"
+
+echo "comparison-gen.exe run under Wine: compiled through cmd.exe, run on COM7, faults found, an unplugged COM9: seen, no name ran a command, a hung compile ended, nothing left by a runner ended outright"
