@@ -152,19 +152,19 @@ for name in 'a&mkdir PWNED&b:&' 'a%PATH%b:%' 'a^mkdir PWNED:^' 'a!x!b:!'; do
   folder=${name%:*}
   mkdir -p "$work/$folder"
   cp "$work/lt.bas" "$work/$folder/p.bas"
-  refused "$(win "$work/$folder/p.bas"): {program} stands for $(win "$work/$folder/p.bas"), which holds '${name##*:}'" \
-    run "$(win "$work/$folder/p.bas")" --compile "\"$(win "$standin")\" \"in:{program}\" {hex}" \
-    --upload "\"$(win "$device")\" {hex} COM8" --port COM7
+  refused "$(win_path "$work/$folder/p.bas"): {program} stands for $(win_path "$work/$folder/p.bas"), which holds '${name##*:}'" \
+    run "$(win_path "$work/$folder/p.bas")" --compile "\"$(win_path "$standin")\" \"in:{program}\" {hex}" \
+    --upload "\"$(win_path "$device")\" {hex} COM8" --port COM7
   rm -rf "${work:?}/$folder"
 done
 mkdir -p "$work/dev"
 sed 's/Device = 16F877/Device = 16F877\&mkdir X\&/' "$work/lt.bas" >"$work/dev/p.bas"
 grep -qF 'Device = 16F877&mkdir X&' "$work/dev/p.bas" || fail "no header to spoil"
-refused "$(win "$work/dev/p.bas"): its header's \"Device = 16F877&mkdir X&\" is not a device name" \
-  run "$(win "$work/dev/p.bas")" --compile "\"$(win "$standin")\" \"-p{device}\" {program} {hex}" \
-  --upload "\"$(win "$device")\" {hex} COM8" --port COM7
-refused "--device 'a\"b' is not a device name" run "$(win "$work/lt.bas")" --device 'a"b' \
-  --compile "\"$(win "$standin")\" {program} {hex}" --upload "\"$(win "$device")\" {hex} COM8" --port COM7
+refused "$(win_path "$work/dev/p.bas"): its header's \"Device = 16F877&mkdir X&\" is not a device name" \
+  run "$(win_path "$work/dev/p.bas")" --compile "\"$(win_path "$standin")\" \"-p{device}\" {program} {hex}" \
+  --upload "\"$(win_path "$device")\" {hex} COM8" --port COM7
+refused "--device 'a\"b' is not a device name" run "$(win_path "$work/lt.bas")" --device 'a"b' \
+  --compile "\"$(win_path "$standin")\" {program} {hex}" --upload "\"$(win_path "$device")\" {hex} COM8" --port COM7
 rm -rf "$work/dev"
 
 # 7. Names that mean nothing to cmd.exe pass whole, parentheses too inside a block of cmd's; and the values
@@ -174,20 +174,20 @@ passing=()
 for folder in "a'b" 'x(1)' 'a#b' 'a,b=c'; do
   mkdir -p "$work/$folder"
   cp "$work/lt.bas" "$work/$folder/p.bas"
-  passing+=("$(win "$work/$folder/p.bas")")
+  passing+=("$(win_path "$work/$folder/p.bas")")
 done
 status=0
 wine "$gen" run "${passing[@]}" \
-  --compile "if exist {program} (\"$(win "$standin")\" {program} {hex}) else (exit 9)" \
-  --upload "\"$(win "$device")\" {hex} COM8" --port COM7 >"$work/out" 2>"$work/err" || status=$?
+  --compile "if exist {program} (\"$(win_path "$standin")\" {program} {hex}) else (exit 9)" \
+  --upload "\"$(win_path "$device")\" {hex} COM8" --port COM7 >"$work/out" 2>"$work/err" || status=$?
 tr -d '\r' <"$work/out" >"$work/out.txt"
 [ "$status" -eq 0 ] || fail "names cmd takes as text: status $status: $(cat "$work/out.txt" "$work/err")"
 grep -qxF "4 programs: 4 passed, 0 failed, 0 not compiled, 0 not run" "$work/out.txt" ||
   fail "names cmd takes as text: $(cat "$work/out.txt")"
 nothing_made
 status=0
-wine "$gen" run "${passing[3]}" --compile "\"$(win "$standin")\" \"%CG_PROGRAM%\" \"%CG_HEX%\"" \
-  --upload "\"$(win "$device")\" \"%CG_HEX%\" COM8" --port COM7 >"$work/out" 2>"$work/err" || status=$?
+wine "$gen" run "${passing[3]}" --compile "\"$(win_path "$standin")\" \"%CG_PROGRAM%\" \"%CG_HEX%\"" \
+  --upload "\"$(win_path "$device")\" \"%CG_HEX%\" COM8" --port COM7 >"$work/out" 2>"$work/err" || status=$?
 tr -d '\r' <"$work/out" >"$work/out.txt"
 [ "$status" -eq 0 ] || fail "the values in the environment: status $status: $(cat "$work/out.txt" "$work/err")"
 
@@ -198,16 +198,16 @@ running() { # whether a process whose command line holds $1 runs (Wine's process
 }
 status=0
 start=$(date +%s)
-wine "$gen" run "$(win "$work/lt.bas")" "$(win "$work/ge.bas")" \
-  --compile "echo {program}| find \"lt.bas\" >nul & if errorlevel 1 (\"$(win "$standin")\" {program} {hex}) else (\"$(win "$standin")\" --delay-ms 600001 {program} {hex})" \
-  --compile-timeout 3 --upload "\"$(win "$device")\" {hex} COM8" --port COM7 >"$work/out" 2>"$work/err" || status=$?
+wine "$gen" run "$(win_path "$work/lt.bas")" "$(win_path "$work/ge.bas")" \
+  --compile "echo {program}| find \"lt.bas\" >nul & if errorlevel 1 (\"$(win_path "$standin")\" {program} {hex}) else (\"$(win_path "$standin")\" --delay-ms 600001 {program} {hex})" \
+  --compile-timeout 3 --upload "\"$(win_path "$device")\" {hex} COM8" --port COM7 >"$work/out" 2>"$work/err" || status=$?
 took=$(($(date +%s) - start))
 tr -d '\r' <"$work/out" >"$work/out.txt"
 [ "$status" -eq 1 ] || fail "hung compile: status $status: $(cat "$work/out.txt" "$work/err")"
 [ "$took" -lt 60 ] || fail "hung compile: the run took $took s"
-grep -qxF "$(win "$work/lt.bas"): not compiled: the compile command took more than 3 s (its output: $(win "$work/lt.compile.log"))" \
+grep -qxF "$(win_path "$work/lt.bas"): not compiled: the compile command took more than 3 s (its output: $(win_path "$work/lt.compile.log"))" \
   "$work/out.txt" || fail "the hung compile was not named: $(cat "$work/out.txt")"
-grep -qxF "$(win "$work/ge.bas"): 64 blocks: 64 passed, 0 failed, 0 did not report" "$work/out.txt" ||
+grep -qxF "$(win_path "$work/ge.bas"): 64 blocks: 64 passed, 0 failed, 0 did not report" "$work/out.txt" ||
   fail "the run did not go on: $(cat "$work/out.txt")"
 for _ in $(seq 200); do # Wine ends a process a moment after it is told to
   running 600001 || break
@@ -217,9 +217,9 @@ done
 
 # 9. The runner ended outright (taskkill /F: TerminateProcess, as Task Manager or a CI job's time limit
 #    does) during a hung compile: its job object ends the compile with it.
-wine "$gen" run "$(win "$work/lt.bas")" \
-  --compile "\"$(win "$standin")\" --delay-ms 600002 {program} {hex}" \
-  --upload "\"$(win "$device")\" {hex} COM8" --port COM7 >"$work/out" 2>"$work/err" &
+wine "$gen" run "$(win_path "$work/lt.bas")" \
+  --compile "\"$(win_path "$standin")\" --delay-ms 600002 {program} {hex}" \
+  --upload "\"$(win_path "$device")\" {hex} COM8" --port COM7 >"$work/out" 2>"$work/err" &
 runner=$!
 for _ in $(seq 600); do
   pgrep -f -- "standin-compiler.exe.*600002" >/dev/null && break
