@@ -31,15 +31,17 @@ void TReportPrinter::Note(std::string_view text) {
     std::fflush(stderr);
 }
 
-void TReportPrinter::WriteFormatted(const std::vector<const TCheckRun*>& runs) {
+void TReportPrinter::WriteFormatted(const std::vector<const TCheckRun*>& runs, const TReportRecord* record) {
     if (format_ == TReportFormat::Text) {
         return;
     }
     if (!report_) {
-        WriteReport(format_, runs, [&](std::string_view bytes) { out_.Write(bytes); });
+        WriteReport(
+            format_, runs, [&](std::string_view bytes) { out_.Write(bytes); }, record);
         return;
     }
-    WriteReport(format_, runs, [&](std::string_view bytes) { formatted_->Write(bytes); });
+    WriteReport(
+        format_, runs, [&](std::string_view bytes) { formatted_->Write(bytes); }, record);
     formatted_->Commit();
 }
 

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "baseline.h"
 #include "campaign.h"
 #include "check_files.h"
 #include "command_template.h"
@@ -50,6 +51,7 @@ struct TProgramRun {
     double BudgetSeconds = 0;
 
     TOutcome Outcome = TOutcome::NotStarted;
+    double Seconds = 0; // wall time from its compile's start to its end
     std::unique_ptr<TCheckRun> Check;
     std::string Text; // printed when it ends: its failures, then its line
 };
@@ -484,7 +486,9 @@ void TRunner::Work() {
             return;
         }
         TProgramRun& program = programs_[index];
+        const auto start = TClock::now();
         RunOne(program);
+        program.Seconds = std::chrono::duration<double>(TClock::now() - start).count();
         Finished(program);
     }
 }
@@ -580,19 +584,35 @@ int TRunner::Run() {
     }
     printer_->Print(Summary());
     std::vector<const TCheckRun*> runs;
+    TReportRecord record = options_.Origin;
     for (const auto& program : programs_) {
         if (program.Check) {
             runs.push_back(program.Check.get());
+            TProgramRecord& added = record.Programs.emplace_back(
+                ProgramRecordOf(*program.Check, program.Path, ReadProgramComparison(program.Path)));
+            added.Seconds = program.Seconds;
+            added.Logs = LogsBeside(program.Path);
         }
     }
-    printer_->WriteFormatted(runs);
-    printer_->Commit();
+    if (options_.Baseline) {
+        ClassifyAgainst(record, *options_.Baseline);
+        printer_->Print(BaselineText(record));
+    }
 
     const bool unreadable = std::any_of(programs_.begin(), programs_.end(),
                                         [](const auto& p) { return p.Outcome == TOutcome::Unreadable; });
     const bool allPassed = std::all_of(programs_.begin(), programs_.end(),
                                        [](const auto& p) { return p.Outcome == TOutcome::Passed; });
-    return unreadable ? 2 : allPassed ? 0 : 1;
+    const bool allRan = std::all_of(programs_.begin(), programs_.end(), [](const auto& p) {
+        return p.Outcome == TOutcome::Passed || p.Outcome == TOutcome::Failed;
+    });
+    record.ExitCode = unreadable          ? 2
+                      : options_.Baseline ? (CountClasses(record).Fails() || !allRan ? 1 : 0)
+                      : allPassed         ? 0
+                                          : 1;
+    printer_->WriteFormatted(runs, &record);
+    printer_->Commit();
+    return record.ExitCode;
 }
 
 } // namespace

@@ -360,7 +360,7 @@ const TFormatCase FormatCases[] = {
      "json",
      "python3",
      {"-m", "json.tool"},
-     "\"status\": \"failed\", \"message\": \"failed: 1 <= 0\""},
+     "\"verdict\": \"failed\", \"relation\": \"1 <= 0\", \"message\": \"failed: 1 <= 0\""},
     {"TapAsProveReadsIt", "tap", "prove", {"--exec", "cat"}, "not ok 1 - "},
 };
 
