@@ -33,7 +33,7 @@ std::string Quoted(std::string_view text) {
 }
 
 std::string SecondsText(double seconds) {
-    char text[32];
+    char text[400]; // the longest double in fixed notation, with its three decimals
     const auto result = std::to_chars(text, text + sizeof text, seconds, std::chars_format::fixed, 3);
     return {text, result.ptr};
 }

@@ -117,6 +117,41 @@ TEST(Baseline, ARunIsJudgedByWhatChangedSinceItsBaseline) {
               std::string::npos);
 }
 
+// check reads a capture against the same baseline: the capture the baseline's run kept of its failing program
+// holds the baseline's own two faults, known both; a capture of a correct device shows them fixed.
+TEST(Baseline, ACheckOfACaptureIsJudgedByTheSameBaseline) {
+    const TTempFolder folder;
+    const std::string campaign = WriteCampaign(folder);
+    const std::string baseline = folder / "baseline.json";
+    ASSERT_EQ(
+        RunCampaign(campaign, Compiler(BaselineFaults), {"--format", "json", "--report", baseline}).ExitCode,
+        1);
+    const std::string program = campaign + "/byte_lt_byte.bas";
+    const TProcessResult known =
+        Gen({"check", campaign + "/byte_lt_byte.capture.log", "--program", program, "--baseline", baseline});
+    EXPECT_EQ(known.ExitCode, 0) << known.Out << known.Err;
+    EXPECT_EQ(From(known.Out, program + ":40: block 2: known"),
+              program + ":40: block 2: known: 0 < 1\n" + program +
+                  ":64: block 5: known: 0 < 128\n0 regressions, 0 new failures, 2 known failures, 0 fixed\n");
+
+    const std::string correct = folder / "correct.log";
+    ASSERT_EQ(Gen({"expect", program, "-o", correct}).ExitCode, 0);
+    const TProcessResult fixed = Gen({"check", correct, "--program", program, "--baseline", baseline});
+    EXPECT_EQ(fixed.ExitCode, 0);
+    EXPECT_NE(fixed.Out.find("0 regressions, 0 new failures, 0 known failures, 2 fixed\n"), std::string::npos)
+        << fixed.Out;
+
+    // A report of the first form names no comparison: refused as a baseline, saying why.
+    const std::string first = folder / "first.json";
+    WriteFileBytes(first, "{\n  \"runs\": [],\n  \"total\": {},\n  \"exitCode\": 0\n}\n");
+    const TProcessResult refused = Gen({"check", correct, "--program", program, "--baseline", first});
+    EXPECT_EQ(refused.ExitCode, 2);
+    EXPECT_EQ(refused.Err,
+              "comparison-gen: " + first +
+                  " is a report of the first form (it has no \"version\"), which does not say what "
+                  "each block compares: run again to make a report of version 2\n");
+}
+
 TEST(Baseline, ARerunProgramsRenumberedBlocksAreKnownByTheirComparison) {
     const TTempFolder folder;
     const std::string campaign = WriteCampaign(folder);
