@@ -587,6 +587,7 @@ TProgramRecord ProgramRecordOf(const TCheckRun& run, const std::string& path,
                 out.Message = "did not report: " + out.Relation;
             }
             out.Capture = where(outcome.Capture, outcome.CaptureLine);
+            out.Seconds = outcome.Seconds;
             record.Blocks.push_back(std::move(out));
         }
         return record;

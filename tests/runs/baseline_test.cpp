@@ -45,6 +45,16 @@ std::string From(const std::string& text, const std::string& first) {
     return at == std::string::npos ? "(no '" + first + "' in)\n" + text : text.substr(at);
 }
 
+// The report with every time taken shown as "S".
+std::string WithoutTimes(std::string json) {
+    const std::string field = "\"seconds\": ";
+    for (size_t at = json.find(field); at != std::string::npos; at = json.find(field, at + 1)) {
+        const size_t end = json.find_first_not_of("0123456789.", at + field.size());
+        json.replace(at + field.size(), end - at - field.size(), "S");
+    }
+    return json;
+}
+
 // The baseline's compiler is wrong in blocks 2 ("0 < 1") and 5 ("0 < 128") of byte_lt_byte.bas.
 const std::vector<std::pair<std::string, std::string>> BaselineFaults = {{"byte_lt_byte.bas", "2,5"}};
 
@@ -68,10 +78,10 @@ TEST(Baseline, ARunIsJudgedByWhatChangedSinceItsBaseline) {
                                    "1 regression, 0 new failures, 1 known failure, 1 fixed\n";
     EXPECT_EQ(next.ExitCode, 1) << next.Out << next.Err;
     EXPECT_EQ(From(next.Out, campaign + "/sbyte_lt_byte.bas:48: block 3: regression"), classified);
-    const std::string json = ReadFileBytes(after);
+    const std::string json = WithoutTimes(ReadFileBytes(after));
     EXPECT_NE(json.find("\"relation\": \"-128 < 16\", \"message\": \"failed: -128 < 16\", \"capture\": \"" +
                         campaign +
-                        "/sbyte_lt_byte.capture.log:3\", \"seconds\": 0.000, \"baseline\": "
+                        "/sbyte_lt_byte.capture.log:3\", \"seconds\": S, \"baseline\": "
                         "\"regression\"}"),
               std::string::npos)
         << json.substr(0, 2000);
@@ -175,16 +185,6 @@ TEST(Baseline, ARerunProgramsRenumberedBlocksAreKnownByTheirComparison) {
                   program + ":40: block 2: known: 0 < 128\n" + program +
                   ":32: block 1: fixed: 0 < 1\n"
                   "0 regressions, 0 new failures, 1 known failure, 1 fixed\n");
-}
-
-// The report with every time taken shown as "S".
-std::string WithoutTimes(std::string json) {
-    const std::string field = "\"seconds\": ";
-    for (size_t at = json.find(field); at != std::string::npos; at = json.find(field, at + 1)) {
-        const size_t end = json.find_first_not_of("0123456789.", at + field.size());
-        json.replace(at + field.size(), end - at - field.size(), "S");
-    }
-    return json;
 }
 
 TEST(Merge, ThreeShardsMergedAreTheRunWhole) {

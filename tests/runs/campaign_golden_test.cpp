@@ -130,7 +130,8 @@ TEST(CampaignGolden, WritingCheckingAndRewritingACampaignGiveTheirGoldenOutputs)
         check.push_back(captures + "/" + name + ".log");
     }
     EXPECT_EQ(Shown(folder, Gen(check)), ReadGolden("campaign/check.txt"));
-    EXPECT_EQ(Shown(folder, Gen(check, {"--format", "json"})), ReadGolden("campaign/check.json"));
+    EXPECT_EQ(WithoutTimes(Shown(folder, Gen(check, {"--format", "json"}))),
+              ReadGolden("campaign/check.json"));
 
     // The second campaign writes one program whole where the first wrote parts, refuses three, and removes
     // the files of the first that it does not write.
