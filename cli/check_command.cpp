@@ -48,6 +48,11 @@ std::vector<TOptionRow> CheckOptionRows(TCheckArguments& parsed) {
          }},
         {"--report", "", "FILE", "write the --format report to FILE; the text still goes to standard output",
          [&options](const std::string& v) { SetOnce(options.Report, v, "--report"); }},
+        {"--baseline", "", "REPORT.json",
+         "classify each block against an earlier JSON report by its comparison:\n"
+         "regression, new failure, known, fixed; the text ends with their counts,\n"
+         "and only a regression or a new failure makes the exit status 1",
+         [&parsed](const std::string& v) { SetOnce(parsed.Baseline, v, "--baseline"); }},
         {"--rerun", "", "OUT.bas",
          "with --program: write a program of only the blocks that failed or did\n"
          "not report (same header and subroutines), to run again",
@@ -112,6 +117,7 @@ std::string CheckUsageText() {
                "Usage: comparison-gen check LOG... [--program FILE] [--format F] [--report FILE]\n"
                "                        [--rerun OUT.bas]\n"
                "       comparison-gen check --campaign DIR LOG... [--format F] [--report FILE]\n"
+               "                        [--baseline REPORT.json]\n"
                "\n"
                "Reads serial captures of a device running generated programs as they arrive (\"-\" is "
                "standard\n"
@@ -128,7 +134,8 @@ std::string CheckUsageText() {
            "\n"
            "Exit status: 0 every comparison passed (and every block reported); 1 a failure, a block or a\n"
            "program without a report, or a capture that could not be paired; 2 no result line at all, or a\n"
-           "file that cannot be read.\n";
+           "file that cannot be read. With --baseline, 1 is a regression or a new failure (known failures\n"
+           "do not count).\n";
 }
 
 int RunCheckCommand(const std::vector<std::string>& args) {
@@ -136,5 +143,9 @@ int RunCheckCommand(const std::vector<std::string>& args) {
     if (parsed.Help) {
         return PrintHelp(CheckUsageText());
     }
-    return RunCheck(parsed.Options);
+    TCheckOptions options = parsed.Options;
+    if (parsed.Baseline) {
+        options.Baseline = std::make_shared<const TReportRecord>(ReadJsonRecord(*parsed.Baseline));
+    }
+    return RunCheck(options);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ std::vector<TOptionRow> CheckOptions();
 // other, standard input named twice).
 struct TCheckArguments {
     TCheckOptions Options;
+    std::optional<std::string> Baseline; // --baseline REPORT.json, read when the check runs
     bool Help = false;
 };
 TCheckArguments ParseCheckArguments(const std::vector<std::string>& args);

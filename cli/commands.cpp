@@ -3,9 +3,11 @@
 #include <array>
 
 #include "check_command.h"
+#include "compare_command.h"
 #include "expect_command.h"
 #include "generate_command.h"
 #include "matrix_command.h"
+#include "merge_command.h"
 #include "run_command.h"
 
 namespace {
@@ -25,11 +27,13 @@ int RunProgramCommand(const std::vector<std::string>& args) {
     return RunGenerateCommand(options);
 }
 
-constexpr std::array<TCommand, 4> CommandTable{{
+constexpr std::array<TCommand, 6> CommandTable{{
     {"", ProgramOptions, UsageText, RunProgramCommand},
     {"check", CheckOptions, CheckUsageText, RunCheckCommand},
     {"run", RunOptions, RunUsageText, RunRunCommand},
     {"expect", ExpectOptions, ExpectUsageText, RunExpectCommand},
+    {"compare", CompareOptions, CompareUsageText, RunCompareCommand},
+    {"merge", MergeOptions, MergeUsageText, RunMergeCommand},
 }};
 
 } // namespace

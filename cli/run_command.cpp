@@ -101,6 +101,7 @@ struct TRunParse {
     std::optional<std::string> Format;
     std::optional<std::string> Jobs;
     std::optional<std::string> Shard;
+    std::optional<std::string> Baseline;
 };
 
 std::vector<TOptionRow> RunOptionRows(TRunParse& parse) {
@@ -162,6 +163,11 @@ std::vector<TOptionRow> RunOptionRows(TRunParse& parse) {
          once(parse.Jobs, "--jobs")},
         {"--shard", "", "K/N", "run only the K-th of N equal slices of the programs (a CI job matrix)",
          once(parse.Shard, "--shard")},
+        {"--baseline", "", "REPORT.json",
+         "classify each block against an earlier JSON report by its comparison:\n"
+         "regression, new failure, known, fixed; the text ends with their counts,\n"
+         "and known failures do not make the exit status 1",
+         once(parse.Baseline, "--baseline")},
         {"--help", "-h", "", "show this text", [&parse](const std::string&) { parse.Parsed.Help = true; }},
     };
 }
@@ -198,7 +204,7 @@ std::string RunUsageText() {
            "\n"
            "Exit status: 0 every program passed; 1 a failure, a block that did not report, a program not\n"
            "compiled or not run; 2 a usage error, a program that cannot be read, or an output that cannot\n"
-           "be written (a full disk).\n";
+           "be written (a full disk). With --baseline, a failure known to the baseline does not count.\n";
 }
 
 TRunArguments ParseRunArguments(const std::vector<std::string>& args) {
@@ -277,6 +283,7 @@ TRunArguments ParseRunArguments(const std::vector<std::string>& args) {
             throw TUserError("run: a device takes one program at a time; --jobs goes with --simulate");
         }
     }
+    parsed.Baseline = parse.Baseline;
     if (parse.Shard) {
         const TShard slice = ParseShard(*parse.Shard);
         parsed.Shard = *parse.Shard;
@@ -292,13 +299,20 @@ int RunRunCommand(const std::vector<std::string>& args) {
         return PrintHelp(RunUsageText());
     }
     TRunnerOptions& options = parsed.Options;
+    options.Origin.Command = "comparison-gen run";
+    if (parsed.Baseline) {
+        options.Baseline = std::make_shared<const TReportRecord>(ReadJsonRecord(*parsed.Baseline));
+    }
     if (parsed.Campaign) {
         options.Campaign = parsed.Campaign;
         for (const auto& file : CampaignPrograms(*parsed.Campaign)) {
             options.Programs.push_back(JoinPath(*parsed.Campaign, file));
         }
+        SetRecordCampaign(options.Origin, *parsed.Campaign);
     }
     if (parsed.Shard) {
+        options.Origin.Shard = parsed.ShardIndex;
+        options.Origin.Shards = parsed.ShardCount;
         options.Programs = ShardOf(options.Programs, parsed.ShardIndex, parsed.ShardCount);
         if (options.Programs.empty()) {
             TOutputFile out("-");

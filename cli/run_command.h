@@ -17,6 +17,7 @@ struct TRunArguments {
     std::optional<std::string> Shard; // "K/N" as given, with K and N below
     size_t ShardIndex = 1;
     size_t ShardCount = 1;
+    std::optional<std::string> Baseline; // --baseline REPORT.json, read when the run starts
 };
 
 // Reads and checks the options of `run`; usage errors are raised as TUserError.

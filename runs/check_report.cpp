@@ -5,6 +5,7 @@
 
 #include "campaign.h"
 #include "message_text.h"
+#include "report_record.h"
 
 namespace {
 
@@ -104,7 +105,13 @@ struct TTest {
     std::string Status;  // "passed", "failed", "did not report", "out of place"
     std::string Message; // for a test that did not pass: what went wrong
     std::string Capture; // where its report stands ("cap.log:3"), "" when none
+    TBaselineClass Class = TBaselineClass::None;
 };
+
+// The record of the run at `index`, where there is one.
+const TProgramRecord* RecordOf(const TReportRecord* record, size_t index) {
+    return record != nullptr && index < record->Programs.size() ? &record->Programs[index] : nullptr;
+}
 
 std::string CaptureWhere(const TCheckRun& run, uint32_t capture, size_t line) {
     if (line == 0 || capture >= run.Captures().size()) {
@@ -114,7 +121,8 @@ std::string CaptureWhere(const TCheckRun& run, uint32_t capture, size_t line) {
 }
 
 // Calls `visit` for every test of the run, in order. A run that could not happen is one test, in error.
-template <typename TVisit> void ForEachTest(const TCheckRun& run, TVisit visit) {
+template <typename TVisit>
+void ForEachTest(const TCheckRun& run, TVisit visit, const TProgramRecord* record = nullptr) {
     if (!run.Error().empty()) {
         const std::string name = run.Program() != nullptr ? run.Program()->Name() : "";
         visit(TTest{run.Error(), name, "error", run.Error(), ""});
@@ -135,6 +143,9 @@ template <typename TVisit> void ForEachTest(const TCheckRun& run, TVisit visit) 
             } else if (outcome.Status == TBlockStatus::NotReported) {
                 test.Status = "did not report";
                 test.Message = "did not report: " + relation;
+            }
+            if (record != nullptr && i < record->Blocks.size()) {
+                test.Class = record->Blocks[i].Class;
             }
             visit(test);
         }
@@ -172,19 +183,25 @@ struct TTotals {
     size_t Tests = 0;
     size_t Failures = 0;
     size_t Errors = 0;
+    size_t Skipped = 0; // known failures of the baseline
 };
 
-TTotals CountTests(const TCheckRun& run) {
+TTotals CountTests(const TCheckRun& run, const TProgramRecord* record = nullptr) {
     TTotals totals;
     if (run.Program() == nullptr) {
         // One test per result line: the counts say it without reading the results back.
         return {run.Results().Size(), run.Counts().Failed};
     }
-    ForEachTest(run, [&](const TTest& test) {
-        ++totals.Tests;
-        totals.Failures += test.Status == "passed" || test.Status == "error" ? 0 : 1;
-        totals.Errors += test.Status == "error" ? 1 : 0;
-    });
+    ForEachTest(
+        run,
+        [&](const TTest& test) {
+            ++totals.Tests;
+            const bool known = test.Class == TBaselineClass::Known;
+            totals.Failures += test.Status == "passed" || test.Status == "error" || known ? 0 : 1;
+            totals.Errors += test.Status == "error" ? 1 : 0;
+            totals.Skipped += known ? 1 : 0;
+        },
+        record);
     return totals;
 }
 
@@ -228,144 +245,118 @@ std::optional<TReportFormat> ParseReportFormat(std::string_view text) {
     return std::nullopt;
 }
 
-void WriteTapReport(const std::vector<const TCheckRun*>& runs, const TReportSink& out) {
+void WriteTapReport(const std::vector<const TCheckRun*>& runs, const TReportSink& out,
+                    const TReportRecord* record) {
     size_t total = 0;
     for (const TCheckRun* run : runs) {
         total += CountTests(*run).Tests;
     }
     out("TAP version 13\n1.." + std::to_string(total) + "\n");
     size_t number = 0;
-    for (const TCheckRun* run : runs) {
+    for (size_t index = 0; index < runs.size(); ++index) {
+        const TCheckRun* run = runs[index];
         out("# " + TapText(RunName(*run)) + "\n");
-        ForEachTest(*run, [&](const TTest& test) {
-            const bool passed = test.Status == "passed";
-            // A test named by its place already ("cap.log:3: -1 < 0") is not preceded by it again.
-            const bool namedByPlace = test.Name.starts_with(test.Where + ": ");
-            std::string line = std::string(passed ? "ok " : "not ok ") + std::to_string(++number) + " - " +
-                               (namedByPlace ? "" : TapText(test.Where) + ": ") + TapText(test.Name) + "\n";
-            if (!passed) {
-                // A YAML block that TAP 13 readers show with the failure.
-                line += "  ---\n  message: " + JsonString(test.Message.substr(0, test.Message.find('\n'))) +
+        ForEachTest(
+            *run,
+            [&](const TTest& test) {
+                const bool passed = test.Status == "passed";
+                // A test named by its place already ("cap.log:3: -1 < 0") is not preceded by it again.
+                const bool namedByPlace = test.Name.starts_with(test.Where + ": ");
+                std::string line =
+                    std::string(passed ? "ok " : "not ok ") + std::to_string(++number) + " - " +
+                    (namedByPlace ? "" : TapText(test.Where) + ": ") + TapText(test.Name) +
+                    (passed || test.Class != TBaselineClass::Known ? "" : " # TODO known failure") + "\n";
+                if (!passed) {
+                    // A YAML block that TAP 13 readers show with the failure.
+                    line +=
+                        "  ---\n  message: " + JsonString(test.Message.substr(0, test.Message.find('\n'))) +
                         "\n  status: " + JsonString(test.Status) + "\n";
-                if (!test.Capture.empty()) {
-                    line += "  capture: " + JsonString(test.Capture) + "\n";
+                    if (!test.Capture.empty()) {
+                        line += "  capture: " + JsonString(test.Capture) + "\n";
+                    }
+                    line += "  ...\n";
                 }
-                line += "  ...\n";
-            }
-            out(line);
-        });
+                out(line);
+            },
+            RecordOf(record, index));
     }
 }
 
-void WriteJunitReport(const std::vector<const TCheckRun*>& runs, const TReportSink& out) {
+void WriteJunitReport(const std::vector<const TCheckRun*>& runs, const TReportSink& out,
+                      const TReportRecord* record) {
     TTotals all;
-    for (const TCheckRun* run : runs) {
-        const TTotals totals = CountTests(*run);
+    for (size_t index = 0; index < runs.size(); ++index) {
+        const TTotals totals = CountTests(*runs[index], RecordOf(record, index));
         all.Tests += totals.Tests;
         all.Failures += totals.Failures;
         all.Errors += totals.Errors;
+        all.Skipped += totals.Skipped;
     }
     out("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"comparison-gen check\" tests=\"" +
         std::to_string(all.Tests) + "\" failures=\"" + std::to_string(all.Failures) + "\" errors=\"" +
-        std::to_string(all.Errors) + "\">\n");
-    for (const TCheckRun* run : runs) {
-        const TTotals totals = CountTests(*run);
+        std::to_string(all.Errors) + "\"" +
+        (all.Skipped > 0 ? " skipped=\"" + std::to_string(all.Skipped) + "\"" : "") + ">\n");
+    for (size_t index = 0; index < runs.size(); ++index) {
+        const TCheckRun* run = runs[index];
+        const TTotals totals = CountTests(*run, RecordOf(record, index));
         const std::string suite = XmlText(RunName(*run));
         out("  <testsuite name=\"" + suite + "\" tests=\"" + std::to_string(totals.Tests) + "\" failures=\"" +
             std::to_string(totals.Failures) + "\" errors=\"" + std::to_string(totals.Errors) +
-            "\" skipped=\"0\">\n");
-        ForEachTest(*run, [&](const TTest& test) {
-            std::string element = "    <testcase classname=\"" + suite + "\" name=\"" + XmlText(test.Name) +
-                                  "\" file=\"" + XmlText(test.Where) + "\"";
-            if (test.Status == "passed") {
-                element += "/>\n";
-            } else {
-                std::string detail = test.Message;
-                if (!test.Capture.empty()) {
-                    detail += "\nreported at " + test.Capture;
+            "\" skipped=\"" + std::to_string(totals.Skipped) + "\">\n");
+        ForEachTest(
+            *run,
+            [&](const TTest& test) {
+                std::string element = "    <testcase classname=\"" + suite + "\" name=\"" +
+                                      XmlText(test.Name) + "\" file=\"" + XmlText(test.Where) + "\"";
+                if (test.Status == "passed" && test.Class == TBaselineClass::Fixed) {
+                    element += ">\n      <system-out>fixed: it failed in the baseline</system-out>\n    "
+                               "</testcase>\n";
+                } else if (test.Class == TBaselineClass::Known && test.Status != "passed") {
+                    element += ">\n      <skipped message=\"" +
+                               XmlText("known failure: " + test.Message.substr(0, test.Message.find('\n'))) +
+                               "\"/>\n    </testcase>\n";
+                } else if (test.Status == "passed") {
+                    element += "/>\n";
+                } else {
+                    std::string detail = test.Message;
+                    if (!test.Capture.empty()) {
+                        detail += "\nreported at " + test.Capture;
+                    }
+                    const std::string kind = test.Status == "error" ? "error" : "failure";
+                    element += ">\n      <" + kind + " type=\"" + XmlText(test.Status) + "\" message=\"" +
+                               XmlText(test.Message.substr(0, test.Message.find('\n'))) + "\">" +
+                               XmlText(detail) + "</" + kind + ">\n    </testcase>\n";
                 }
-                const std::string kind = test.Status == "error" ? "error" : "failure";
-                element += ">\n      <" + kind + " type=\"" + XmlText(test.Status) + "\" message=\"" +
-                           XmlText(test.Message.substr(0, test.Message.find('\n'))) + "\">" +
-                           XmlText(detail) + "</" + kind + ">\n    </testcase>\n";
-            }
-            out(element);
-        });
+                out(element);
+            },
+            RecordOf(record, index));
         out("  </testsuite>\n");
     }
     out("</testsuites>\n");
 }
 
-void WriteJsonReport(const std::vector<const TCheckRun*>& runs, const TReportSink& out) {
-    TRunTally total;
-    int exitCode = 0;
-    out("{\n  \"runs\": [");
-    bool firstRun = true;
-    for (const TCheckRun* run : runs) {
-        const TCheckCounts& counts = run->Counts();
-        total.Add(*run);
-        exitCode = std::max(exitCode, run->ExitCode());
-
-        std::string head = firstRun ? "\n" : ",\n";
-        firstRun = false;
-        head += "    {\n      \"program\": ";
-        head += run->Program() != nullptr ? JsonString(run->Program()->Name()) : "null";
-        head += ",\n      \"captures\": [";
-        for (size_t i = 0; i < run->Captures().size(); ++i) {
-            head += (i == 0 ? "" : ", ") + JsonString(run->Captures()[i]);
-        }
-        head += "],\n";
-        if (!run->Error().empty()) {
-            head += "      \"error\": " + JsonString(run->Error()) + ",\n";
-        }
-        head += "      \"comparisons\": " + std::to_string(counts.Results) +
-                ", \"passed\": " + std::to_string(counts.Results - counts.Failed) +
-                ", \"failed\": " + std::to_string(counts.Failed) +
-                ", \"skippedLines\": " + std::to_string(counts.Skipped) +
-                ", \"prefixedLines\": " + std::to_string(counts.Prefixed) + ",\n";
-        if (run->Program() != nullptr) {
-            head += "      \"blocks\": " + std::to_string(run->Program()->Blocks().size()) +
-                    ", \"reported\": " + std::to_string(counts.Reported) +
-                    ", \"didNotReport\": " + std::to_string(run->Missing()) +
-                    ", \"outOfPlace\": " + std::to_string(counts.OutOfPlace) + ",\n";
-        }
-        head += "      \"tests\": [";
-        out(head);
-        bool firstTest = true;
-        ForEachTest(*run, [&](const TTest& test) {
-            std::string item = firstTest ? "\n" : ",\n";
-            firstTest = false;
-            item += "        {\"name\": " + JsonString(test.Name) + ", \"where\": " + JsonString(test.Where) +
-                    ", \"status\": " + JsonString(test.Status);
-            if (!test.Message.empty()) {
-                item += ", \"message\": " + JsonString(test.Message);
-            }
-            if (!test.Capture.empty()) {
-                item += ", \"capture\": " + JsonString(test.Capture);
-            }
-            out(item + "}");
-        });
-        out(std::string(firstTest ? "" : "\n      ") + "]\n    }");
-    }
-    const TCheckCounts& all = total.Counts();
-    out(std::string(firstRun ? "" : "\n  ") + "],\n  \"total\": {\"comparisons\": " +
-        std::to_string(all.Results) + ", \"passed\": " + std::to_string(all.Results - all.Failed) +
-        ", \"failed\": " + std::to_string(all.Failed) + ", \"didNotReport\": " +
-        std::to_string(total.Missing()) + ", \"outOfPlace\": " + std::to_string(all.OutOfPlace) +
-        ", \"skippedLines\": " + std::to_string(all.Skipped) + ", \"prefixedLines\": " +
-        std::to_string(all.Prefixed) + "},\n  \"exitCode\": " + std::to_string(exitCode) + "\n}\n");
-}
-
-void WriteReport(TReportFormat format, const std::vector<const TCheckRun*>& runs, const TReportSink& out) {
+void WriteReport(TReportFormat format, const std::vector<const TCheckRun*>& runs, const TReportSink& out,
+                 const TReportRecord* record) {
     switch (format) {
     case TReportFormat::Tap:
-        WriteTapReport(runs, out);
+        WriteTapReport(runs, out, record);
         break;
     case TReportFormat::Junit:
-        WriteJunitReport(runs, out);
+        WriteJunitReport(runs, out, record);
         break;
     case TReportFormat::Json:
-        WriteJsonReport(runs, out);
+        if (record != nullptr) {
+            WriteJsonRecord(*record, out);
+        } else {
+            TReportRecord made;
+            made.Command = "comparison-gen check";
+            for (const TCheckRun* run : runs) {
+                const std::string name = run->Program() != nullptr ? run->Program()->Name() : "";
+                made.Programs.push_back(ProgramRecordOf(*run, name, ReadProgramComparison(name)));
+                made.ExitCode = std::max(made.ExitCode, run->ExitCode());
+            }
+            WriteJsonRecord(made, out);
+        }
         break;
     case TReportFormat::Text:
         for (const TCheckRun* run : runs) {

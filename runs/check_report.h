@@ -16,6 +16,9 @@
 // is one test. Names and texts are made valid UTF-8 (other bytes, and control characters, shown as "\xNN")
 // and escaped as each format requires.
 
+struct TReportRecord;
+struct TProgramRecord;
+
 enum class TReportFormat { Text, Tap, Junit, Json };
 
 // "text", "tap", "junit" or "json"; nothing for any other text.
@@ -23,17 +26,22 @@ std::optional<TReportFormat> ParseReportFormat(std::string_view text);
 
 using TReportSink = std::function<void(std::string_view bytes)>;
 
-// A test stream as `prove` reads it: "TAP version 13", the plan, then "ok N - ..." or "not ok N - ...".
-void WriteTapReport(const std::vector<const TCheckRun*>& runs, const TReportSink& out);
+// The reports are written from the runs; `record`, where given, is their record (report_record.h): its
+// programs are the runs, in the same order, with what a baseline made of each block.
 
-// <testsuites> holding one <testsuite> per run, one <testcase> per test; a failure carries the relation.
-void WriteJunitReport(const std::vector<const TCheckRun*>& runs, const TReportSink& out);
+// A test stream as `prove` reads it: "TAP version 13", the plan, then "ok N - ..." or "not ok N - ..."; a
+// known failure of the baseline is "not ok N - ... # TODO known failure".
+void WriteTapReport(const std::vector<const TCheckRun*>& runs, const TReportSink& out,
+                    const TReportRecord* record = nullptr);
 
-// {"runs": [{"program" (null without one), "captures", the counts, "tests": [{"name", "where", "status",
-// "message", "capture"}, ...]}, ...], "total": {the counts}, "exitCode": 0 or 1}.
-void WriteJsonReport(const std::vector<const TCheckRun*>& runs, const TReportSink& out);
+// <testsuites> holding one <testsuite> per run, one <testcase> per test; a failure carries the relation. A
+// known failure of the baseline is skipped ("known failure: ..."), a block fixed since it passes with a note.
+void WriteJunitReport(const std::vector<const TCheckRun*>& runs, const TReportSink& out,
+                      const TReportRecord* record = nullptr);
 
-void WriteReport(TReportFormat format, const std::vector<const TCheckRun*>& runs, const TReportSink& out);
+// The JSON form of the record (report_record.h); without one, the record the runs make of themselves.
+void WriteReport(TReportFormat format, const std::vector<const TCheckRun*>& runs, const TReportSink& out,
+                 const TReportRecord* record = nullptr);
 
 // `text` as valid UTF-8 with control characters (but LF when `keepLineEnds`) and bytes that are not UTF-8
 // shown as "\xNN".

@@ -7,6 +7,7 @@
 #include <memory>
 #include <variant>
 
+#include "baseline.h"
 #include "campaign.h"
 #include "check_files.h"
 #include "errors.h"
@@ -133,7 +134,18 @@ int RunSingle(const TCheckOptions& options) {
     }
     run.End();
     printer.Print(run.Summary());
-    printer.WriteFormatted({&run});
+    TReportRecord record;
+    record.Command = "comparison-gen check";
+    const std::string programPath = options.Program.value_or("");
+    record.Programs.push_back(ProgramRecordOf(run, programPath, ReadProgramComparison(programPath)));
+    if (options.Baseline) {
+        ClassifyAgainst(record, *options.Baseline);
+        printer.Print(BaselineText(record));
+    }
+    record.ExitCode = end.End == TReadEnd::Failed ? 2
+                      : options.Baseline          ? (CountClasses(record).Fails() ? 1 : 0)
+                                                  : run.ExitCode();
+    printer.WriteFormatted({&run}, &record);
     if (options.Rerun) {
         const size_t count = WriteRerunProgram(*options.Program, run, *options.Rerun);
         const std::string rerun = ShownValue(*options.Rerun);
@@ -147,7 +159,7 @@ int RunSingle(const TCheckOptions& options) {
         }
     }
     printer.Commit();
-    return end.End == TReadEnd::Failed ? 2 : run.ExitCode();
+    return record.ExitCode;
 }
 
 // --- Campaigns -----------------------------------------------------------------------------------------
@@ -324,15 +336,25 @@ int RunCampaign(const TCheckOptions& options) {
     printer.Print(summary + "\n");
 
     std::vector<const TCheckRun*> views;
-    for (const auto& run : runs) {
-        views.push_back(run.get());
+    TReportRecord record;
+    record.Command = "comparison-gen check";
+    SetRecordCampaign(record, folder);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        views.push_back(runs[i].get());
+        record.Programs.push_back(
+            ProgramRecordOf(*runs[i], programs[i].Path, ReadProgramComparison(programs[i].Path)));
     }
-    printer.WriteFormatted(views);
+    if (options.Baseline) {
+        ClassifyAgainst(record, *options.Baseline);
+        printer.Print(BaselineText(record));
+    }
+    record.ExitCode = unreadable > 0     ? 2
+                      : options.Baseline ? (CountClasses(record).Fails() || unpaired > 0 ? 1 : 0)
+                      : failed == 0 && withoutCapture == 0 && unpaired == 0 ? 0
+                                                                            : 1;
+    printer.WriteFormatted(views, &record);
     printer.Commit();
-    if (unreadable > 0) {
-        return 2;
-    }
-    return failed == 0 && withoutCapture == 0 && unpaired == 0 ? 0 : 1;
+    return record.ExitCode;
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "check_report.h"
+#include "report_record.h"
 
 // A check of captures, as `comparison-gen check` runs it once its options are read: the captures are read as
 // a stream ("-" is standard input), each failure printed on standard output as it arrives and, on a terminal,
@@ -21,6 +23,9 @@ struct TCheckOptions {
     std::optional<std::string> Report; // the --format report's file; none: standard output
     std::optional<std::string> Rerun;  // with Program
     TReportFormat Format = TReportFormat::Text;
+    // --baseline: the record the blocks are classified against (baseline.h); the text ends with the
+    // classification and the exit status follows it.
+    std::shared_ptr<const TReportRecord> Baseline;
 };
 
 // Before anything is read, an output that may not be written, or that is the same file as an input or as
@@ -32,6 +37,7 @@ struct TCheckOptions {
 // checked all the same.
 //
 // Returns the exit status: 0 all passed, 1 a failure or a block or program without a report, 2 a capture that
-// could not be read to its end. Unreadable programs and manifests, and captures without a result line, are
-// raised as TUserError.
+// could not be read to its end. With a baseline, failures known to it do not count: 1 is a regression or a
+// new failure (a block without a report is a failure), or a capture of no program. Unreadable programs and
+// manifests, and captures without a result line, are raised as TUserError.
 int RunCheck(const TCheckOptions& options);

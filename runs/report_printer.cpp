@@ -50,17 +50,20 @@ void TReportPrinter::Note(std::string_view text) {
     std::fflush(stderr);
 }
 
-void TReportPrinter::WriteFormatted(const std::vector<const TCheckRun*>& runs) {
+void TReportPrinter::WriteFormatted(const std::vector<const TCheckRun*>& runs, const TReportRecord* record) {
     if (format_ == TReportFormat::Text) {
         return;
     }
     std::exception_ptr failure;
     if (!report_) {
-        Guarded(outFailed_, failure,
-                [&] { WriteReport(format_, runs, [&](std::string_view bytes) { out_.Write(bytes); }); });
+        Guarded(outFailed_, failure, [&] {
+            WriteReport(
+                format_, runs, [&](std::string_view bytes) { out_.Write(bytes); }, record);
+        });
     } else {
         Guarded(reportFailed_, failure, [&] {
-            WriteReport(format_, runs, [&](std::string_view bytes) { formatted_->Write(bytes); });
+            WriteReport(
+                format_, runs, [&](std::string_view bytes) { formatted_->Write(bytes); }, record);
             formatted_->Commit();
         });
     }

@@ -33,8 +33,9 @@ public:
     void Note(std::string_view text);
     // The progress line on a terminal (nowhere otherwise).
     TProgressLine& Progress() { return progress_; }
-    // Writes the machine-readable report of `runs` (nothing for --format text).
-    void WriteFormatted(const std::vector<const TCheckRun*>& runs);
+    // Writes the machine-readable report of `runs` (nothing for --format text), from their `record` where
+    // given (check_report.h).
+    void WriteFormatted(const std::vector<const TCheckRun*>& runs, const TReportRecord* record = nullptr);
     // Makes the outputs whole: the report file appears, standard output is flushed.
     void Commit();
 

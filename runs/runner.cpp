@@ -11,6 +11,7 @@
 #include <set>
 #include <thread>
 
+#include "baseline.h"
 #include "campaign.h"
 #include "check_files.h"
 #include "child_log.h"
@@ -57,6 +58,7 @@ struct TProgramRun {
     TExpandedCommand UploadCommand;
 
     TOutcome Outcome = TOutcome::NotStarted;
+    double Seconds = 0; // wall time from its compile's start to its end
     std::unique_ptr<TCheckRun> Check;
     std::string Text; // printed when it ends: its failures, then its line
 
@@ -208,6 +210,7 @@ private:
     void CheckRerunFolder(TFileRoles& roles);
     void WriteRerunManifest();
     std::string Summary() const;
+    int ExitCodeOf(const TReportRecord& record) const;
     // The one stop path: an error met by a worker or an output stops the run (every child is ended at its
     // next look) and is raised once the outputs that still work are written. An error outranks a closed pipe.
     void Fail(std::exception_ptr error);
@@ -662,7 +665,9 @@ void TRunner::Work() {
             return;
         }
         TProgramRun& program = programs_[index];
+        const auto start = TClock::now();
         RunOne(program);
+        program.Seconds = std::chrono::duration<double>(TClock::now() - start).count();
         Finished(program);
     }
 }
@@ -879,6 +884,7 @@ int TRunner::Run() {
             Fail(std::current_exception());
         }
     };
+    TReportRecord record = options_.Origin;
     {
         // The watch lasts until the reports are written: on Windows a closing console waits for it.
         TInterruptWatch interrupts;
@@ -920,15 +926,24 @@ int TRunner::Run() {
             }
         });
         step([&] { printer_->Print(Summary()); });
+        std::vector<const TCheckRun*> runs;
         step([&] {
-            std::vector<const TCheckRun*> runs;
             for (const auto& program : programs_) {
                 if (program.Check) {
                     runs.push_back(program.Check.get());
+                    TProgramRecord& added = record.Programs.emplace_back(
+                        ProgramRecordOf(*program.Check, program.Path, ReadProgramComparison(program.Path)));
+                    added.Seconds = program.Seconds;
+                    added.Logs = LogsBeside(program.Path);
                 }
             }
-            printer_->WriteFormatted(runs);
+            if (options_.Baseline) {
+                ClassifyAgainst(record, *options_.Baseline);
+                printer_->Print(BaselineText(record));
+            }
         });
+        record.ExitCode = ExitCodeOf(record);
+        step([&] { printer_->WriteFormatted(runs, &record); });
         if (options_.RerunFolder) {
             step([&] { WriteRerunManifest(); });
         }
@@ -937,12 +952,23 @@ int TRunner::Run() {
     if (failure_) {
         std::rethrow_exception(failure_);
     }
+    return record.ExitCode;
+}
 
+// 2 when a program could not be read; else 0 when every program passed (with a baseline: when no block
+// failed that the baseline does not know as failing, and every program ran); else 1.
+int TRunner::ExitCodeOf(const TReportRecord& record) const {
     const bool unreadable = std::any_of(programs_.begin(), programs_.end(),
                                         [](const auto& p) { return p.Outcome == TOutcome::Unreadable; });
     const bool allPassed = std::all_of(programs_.begin(), programs_.end(),
                                        [](const auto& p) { return p.Outcome == TOutcome::Passed; });
-    return unreadable ? 2 : allPassed ? 0 : 1;
+    const bool allRan = std::all_of(programs_.begin(), programs_.end(), [](const auto& p) {
+        return p.Outcome == TOutcome::Passed || p.Outcome == TOutcome::Failed;
+    });
+    return unreadable          ? 2
+           : options_.Baseline ? (CountClasses(record).Fails() || !allRan ? 1 : 0)
+           : allPassed         ? 0
+                               : 1;
 }
 
 } // namespace

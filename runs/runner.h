@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+
 #include "check_report.h"
+#include "report_record.h"
 
 // Unattended runs of generated programs: for each program, compile it with the user's compiler command,
 // run it on the simulator or on a real device, check what the device sends as it arrives (the checker of
@@ -65,6 +68,11 @@ struct TRunnerOptions {
     std::optional<std::string> Report;
     std::optional<std::string> RerunFolder;
     unsigned Jobs = 1; // programs run at once on the simulator
+    // The record's command, campaign and shard (its programs are the run's own).
+    TReportRecord Origin;
+    // --baseline: the record the run's blocks are classified against; the text ends with the classification
+    // and the exit status follows it.
+    std::shared_ptr<const TReportRecord> Baseline;
 };
 
 // The part of `programs` that shard `index` of `count` (counted from 1) takes: the programs split in `count`
@@ -73,9 +81,10 @@ std::vector<std::string> ShardOf(const std::vector<std::string>& programs, size_
 
 // Runs every program and writes the reports. Returns the exit status: 0 every program passed; 1 a failure, a
 // block that did not report, a program not compiled or not run (also when interrupted); 2 a program that
-// could not be read (the others still run). Raises TUserError before anything runs for what makes the run
-// impossible: no device, clock or baud rate for a program that needs one, a device the simulator does not
-// model, a simulator that does not start.
+// could not be read (the others still run). With a baseline, failures known to it do not count: 1 is a
+// regression or a new failure, or a program not compiled or not run. Raises TUserError before anything runs
+// for what makes the run impossible: no device, clock or baud rate for a program that needs one, a device the
+// simulator does not model, a simulator that does not start.
 int RunPrograms(const TRunnerOptions& options);
 
 // The file names of the rerun programs of `programs` in the rerun folder, in their order: each program's own

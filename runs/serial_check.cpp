@@ -61,6 +61,9 @@ void TCheckRun::Result(const TResultText& result, size_t lineNumber) {
         }
     }
     const uint32_t capture = static_cast<uint32_t>(captures_.size() - 1);
+    const auto now = std::chrono::steady_clock::now();
+    const float seconds = std::chrono::duration<float>(now - lastResult_).count();
+    lastResult_ = now;
     if (program_ == nullptr) {
         if (keepResults_) {
             results_.Add({capture, lineNumber, std::string(result.Relation), result.Passed});
@@ -102,7 +105,8 @@ void TCheckRun::Result(const TResultText& result, size_t lineNumber) {
         TBlockOutcome& outcome = outcomes_[*block];
         const bool firstReport = outcome.Status == TBlockStatus::NotReported;
         if (firstReport || (!result.Passed && outcome.Status == TBlockStatus::Passed)) {
-            outcome = {result.Passed ? TBlockStatus::Passed : TBlockStatus::Failed, capture, lineNumber};
+            outcome = {result.Passed ? TBlockStatus::Passed : TBlockStatus::Failed, capture, lineNumber,
+                       firstReport ? seconds : outcome.Seconds};
         }
         if (!result.Passed) {
             print_(BlockWhere(*block) + "failed: " + ProgramRelation(program_->Blocks()[*block]) + "\n");

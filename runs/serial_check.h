@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -31,6 +32,7 @@ struct TBlockOutcome {
     TBlockStatus Status = TBlockStatus::NotReported;
     uint32_t Capture = 0;   // where its (first failing, else first) report stands
     size_t CaptureLine = 0; // 0: none
+    float Seconds = 0; // from the result line before its first report (or the run's start) to that report
 };
 
 struct TCheckCounts {
@@ -107,6 +109,7 @@ private:
     TCheckCounts counts_;
     size_t cursor_ = 0; // the next block expected to report
     bool ended_ = false;
+    std::chrono::steady_clock::time_point lastResult_ = std::chrono::steady_clock::now();
 };
 
 // Checks whole captures in one go: the text report of a TCheckRun over them and its exit status. Raises

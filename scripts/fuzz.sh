@@ -4,13 +4,13 @@
 # that caused it is kept in build/fuzz/artifacts/. New inputs the fuzzer finds go to build/fuzz/corpus/, never
 # into the seed corpus in fuzz/corpus/.
 # Usage: scripts/fuzz.sh [SECONDS] [TARGET...]   (targets: settings_file integer_conversion checker manifest
-#                                                 options; default: all)
+#                                                 options report_record; default: all)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(settings_file integer_conversion checker manifest options)
+[ ${#targets[@]} -eq 0 ] && targets=(settings_file integer_conversion checker manifest options report_record)
 
 scripts/install-deps.sh test
 cmake --preset fuzz >/dev/null

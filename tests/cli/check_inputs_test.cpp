@@ -191,8 +191,9 @@ TEST_F(CheckCampaignInputs, AnUnreadableCaptureIsNamedOnStandardErrorBesideARepo
         Gen({"check", "--campaign", campaign_, capture_, missing, "--format", "json"});
     EXPECT_EQ(result.ExitCode, 2);
     EXPECT_EQ(result.Err, missing + ": " + MissingFileReason + "\n");
-    EXPECT_TRUE(result.Out.starts_with("{\n  \"runs\": [")) << result.Out.substr(0, 200);
-    EXPECT_TRUE(result.Out.ends_with("\"exitCode\": 1\n}\n")) << result.Out.substr(result.Out.size() - 200);
+    EXPECT_TRUE(result.Out.starts_with("{\n  \"version\": 2,")) << result.Out.substr(0, 200);
+    // The report's exit status is the check's own.
+    EXPECT_TRUE(result.Out.ends_with("\"exitCode\": 2\n}\n")) << result.Out.substr(result.Out.size() - 200);
 }
 
 // A glob that matched nothing reaches the check as its own text: one line says so, then the total; no line

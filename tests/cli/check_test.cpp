@@ -360,9 +360,20 @@ const TFormatCase FormatCases[] = {
      "json",
      "python3",
      {"-m", "json.tool"},
-     "\"status\": \"failed\", \"message\": \"failed: 1 <= 0\""},
+     "\"verdict\": \"failed\", \"relation\": \"1 <= 0\", \"message\": \"failed: 1 <= 0\""},
     {"TapAsProveReadsIt", "tap", "prove", {"--exec", "cat"}, "not ok 1 - "},
 };
+
+// A report with each time taken shown as "S": a block's time is when its result arrived, never the same
+// twice.
+std::string WithoutTimes(std::string report) {
+    const std::string field = "\"seconds\": ";
+    for (size_t at = report.find(field); at != std::string::npos; at = report.find(field, at + 1)) {
+        const size_t end = report.find_first_not_of("0123456789.", at + field.size());
+        report.replace(at + field.size(), end - at - field.size(), "S");
+    }
+    return report;
+}
 
 class CheckFormatTestPosixOnly : public ::testing::TestWithParam<TFormatCase> {};
 
@@ -384,8 +395,9 @@ TEST_P(CheckFormatTestPosixOnly, IsReadByItsTool) {
     const std::string text = ReadFileBytes(report);
     EXPECT_NE(text.find(c.Expected), std::string::npos) << text;
 
-    // The same report on standard output, without --report.
-    EXPECT_EQ(Gen({"check", capture, "--program", program, "--format", c.Format}).Out, text);
+    // The same report on standard output, without --report (but the times taken, which JSON gives).
+    EXPECT_EQ(WithoutTimes(Gen({"check", capture, "--program", program, "--format", c.Format}).Out),
+              WithoutTimes(text));
 
     std::vector<std::string> args = c.ToolArgs;
     args.push_back(report);

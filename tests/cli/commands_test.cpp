@@ -41,6 +41,8 @@ const std::map<std::string, TDocumented> Documented = {
     {"check", {{"Checking captures"}, "_comparison_gen_check_options"}},
     {"run", {{"Running programs unattended"}, "_comparison_gen_unattended_options"}},
     {"expect", {{"What a correct device sends"}, "_comparison_gen_expect_options"}},
+    {"compare", {{"Comparing two reports"}, "_comparison_gen_compare_options"}},
+    {"merge", {{"Merging the reports of shards"}, "_comparison_gen_merge_options"}},
 };
 
 TEST(Commands, EachHasAWordOfItsOwnAndOptionsOfItsOwn) {

@@ -83,6 +83,13 @@ done <<'ROWS'
 first word offers check          | comparison-gen ch                              | check
 first word offers run           | comparison-gen r                               | run
 first word offers expect        | comparison-gen e                               | expect
+first word offers compare       | comparison-gen co                              | compare
+first word offers merge         | comparison-gen m                               | merge
+compare options                  | comparison-gen compare -                       | --format --help --output -h -o
+compare formats after =          | comparison-gen compare --format=               | --format=json --format=text
+compare reports                  | comparison-gen compare c                       | campaign capture.log
+merge formats after =            | comparison-gen merge --format=j                | --format=json
+run baseline file                | comparison-gen run --baseline p                | prog.bas
 run options by prefix            | comparison-gen run --s                         | --shard --simulate
 run campaign folder              | comparison-gen run --campaign c                | campaign
 run programs                     | comparison-gen run --simulate p                | prog.bas
@@ -114,7 +121,7 @@ output file                      | comparison-gen -o p                          
 output file after =              | comparison-gen --output=p                      | --output=prog.bas
 settings file after a --set      | comparison-gen --set Vesmar=1 --settings c     | campaign capture.log
 campaign folder                  | comparison-gen --matrix c                      | campaign
-check options                    | comparison-gen check --                        | --campaign --format --help --program --report --rerun
+check options                    | comparison-gen check --                        | --baseline --campaign --format --help --program --report --rerun
 check formats                    | comparison-gen check --format j                | json junit
 check formats after =            | comparison-gen check --format=t                | --format=tap --format=text
 check captures                   | comparison-gen check c                         | campaign capture.log

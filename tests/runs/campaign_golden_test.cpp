@@ -42,6 +42,16 @@ std::string Shown(const TTempFolder& folder, const TProcessResult& result) {
     return Shown(folder, result.Out + result.Err + "exit status " + std::to_string(result.ExitCode) + "\n");
 }
 
+// A JSON report with each time taken (wall time, never the same twice) shown as "S".
+std::string WithoutTimes(std::string json) {
+    const std::string field = "\"seconds\": ";
+    for (size_t at = json.find(field); at != std::string::npos; at = json.find(field, at + 1)) {
+        const size_t end = json.find_first_not_of("0123456789.", at + field.size());
+        json.replace(at + field.size(), end - at - field.size(), "S");
+    }
+    return json;
+}
+
 TProcessResult Gen(std::vector<std::string> args, const std::vector<std::string>& more = {}) {
     args.insert(args.end(), more.begin(), more.end());
     return RunProcess(COMPARISON_GEN, args);
@@ -120,7 +130,8 @@ TEST(CampaignGolden, WritingCheckingAndRewritingACampaignGiveTheirGoldenOutputs)
         check.push_back(captures + "/" + name + ".log");
     }
     EXPECT_EQ(Shown(folder, Gen(check)), ReadGolden("campaign/check.txt"));
-    EXPECT_EQ(Shown(folder, Gen(check, {"--format", "json"})), ReadGolden("campaign/check.json"));
+    EXPECT_EQ(WithoutTimes(Shown(folder, Gen(check, {"--format", "json"}))),
+              ReadGolden("campaign/check.json"));
 
     // The second campaign writes one program whole where the first wrote parts, refuses three, and removes
     // the files of the first that it does not write.
@@ -153,7 +164,7 @@ TEST(CampaignGolden, RunningACampaignGivesItsGoldenOutputs) {
     const TProcessResult run = Gen({"run", "--campaign", campaign, "--simulate", "--jobs", "1", "--compile",
                                     compile, "--format", "json", "--report", report});
     EXPECT_EQ(Shown(folder, run), ReadGolden("campaign/run.txt"));
-    EXPECT_EQ(Shown(folder, ReadFileBytes(report)), ReadGolden("campaign/run.json"));
+    EXPECT_EQ(WithoutTimes(Shown(folder, ReadFileBytes(report))), ReadGolden("campaign/run.json"));
 }
 
 } // namespace
