@@ -72,21 +72,6 @@ std::string XmlText(std::string_view text) {
     return out;
 }
 
-std::string JsonString(std::string_view text) {
-    std::string out = "\"";
-    for (const char c : PrintableUtf8(text, true)) {
-        if (c == '\n') {
-            out += "\\n";
-            continue;
-        }
-        if (c == '"' || c == '\\') {
-            out += '\\';
-        }
-        out += c;
-    }
-    return out + "\"";
-}
-
 // TAP descriptions end at a "#" (a directive follows): keep them out.
 std::string TapText(std::string_view text) {
     std::string out = PrintableUtf8(text);

@@ -17,21 +17,6 @@ namespace {
 constexpr std::string_view VerdictNames[] = {"passed", "failed", "did not report", "error", "not started"};
 constexpr std::string_view ClassNames[] = {"", "unchanged", "regression", "new failure", "known", "fixed"};
 
-std::string Quoted(std::string_view text) {
-    std::string out = "\"";
-    for (const char c : PrintableUtf8(text, true)) {
-        if (c == '\n') {
-            out += "\\n";
-            continue;
-        }
-        if (c == '"' || c == '\\') {
-            out += '\\';
-        }
-        out += c;
-    }
-    return out + "\"";
-}
-
 std::string SecondsText(double seconds) {
     char text[400]; // the longest double in fixed notation, with its three decimals
     const auto result = std::to_chars(text, text + sizeof text, seconds, std::chars_format::fixed, 3);
@@ -70,7 +55,7 @@ std::string Digest(std::string_view bytes) {
 std::string Joined(const std::vector<std::string>& items) {
     std::string out = "[";
     for (size_t i = 0; i < items.size(); ++i) {
-        out += (i == 0 ? "" : ", ") + Quoted(items[i]);
+        out += (i == 0 ? "" : ", ") + JsonString(items[i]);
     }
     return out + "]";
 }
@@ -495,6 +480,21 @@ TBlockRecord ResultBlock(const TCheckRun& run, const TResultRecord& result, size
 
 } // namespace
 
+std::string JsonString(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : PrintableUtf8(text, true)) {
+        if (c == '\n') {
+            out += "\\n";
+            continue;
+        }
+        if (c == '"' || c == '\\') {
+            out += '\\';
+        }
+        out += c;
+    }
+    return out + "\"";
+}
+
 std::string_view VerdictName(TBlockVerdict verdict) {
     return VerdictNames[static_cast<size_t>(verdict)];
 }
@@ -615,10 +615,10 @@ void SetRecordCampaign(TReportRecord& record, const std::string& folder) {
 
 void WriteJsonRecord(const TReportRecord& record, const TReportSink& out) {
     std::string head = "{\n  \"version\": " + std::to_string(record.Version) +
-                       ",\n  \"command\": " + Quoted(record.Command) + ",\n  \"campaign\": ";
+                       ",\n  \"command\": " + JsonString(record.Command) + ",\n  \"campaign\": ";
     head += record.Campaign.empty() ? "null"
-                                    : "{\"folder\": " + Quoted(record.Campaign) +
-                                          ", \"manifest\": " + Quoted(record.CampaignDigest) +
+                                    : "{\"folder\": " + JsonString(record.Campaign) +
+                                          ", \"manifest\": " + JsonString(record.CampaignDigest) +
                                           ", \"programs\": " + Number(record.CampaignPrograms) + "}";
     head += ",\n  \"shard\": ";
     head += record.Shards == 0 ? "null" : "[" + Number(record.Shard) + ", " + Number(record.Shards) + "]";
@@ -639,10 +639,11 @@ void WriteJsonRecord(const TReportRecord& record, const TReportSink& out) {
         all.OutOfPlace += c.OutOfPlace;
         std::string text = firstProgram ? "\n" : ",\n";
         firstProgram = false;
-        text += "    {\n      \"program\": " + (program.Program.empty() ? "null" : Quoted(program.Program)) +
-                ", \"outcome\": " + Quoted(program.Outcome) + ",\n";
+        text +=
+            "    {\n      \"program\": " + (program.Program.empty() ? "null" : JsonString(program.Program)) +
+            ", \"outcome\": " + JsonString(program.Outcome) + ",\n";
         if (!program.Error.empty()) {
-            text += "      \"error\": " + Quoted(program.Error) + ",\n";
+            text += "      \"error\": " + JsonString(program.Error) + ",\n";
         }
         text += "      \"captures\": " + Joined(program.Captures) + ", \"logs\": " + Joined(program.Logs) +
                 ", \"seconds\": " + SecondsText(program.Seconds) + ",\n";
@@ -665,22 +666,22 @@ void WriteJsonRecord(const TReportRecord& record, const TReportSink& out) {
             std::string item = firstBlock ? "\n" : ",\n";
             firstBlock = false;
             item += "        {\"block\": " + Number(block.Number) + ", \"line\": " + Number(block.Line) +
-                    ", \"compiler\": " + Quoted(k.Compiler) + ", \"family\": " + Quoted(k.Family) +
-                    ", \"kind1\": " + Quoted(k.Kind1) + ", \"kind2\": " + Quoted(k.Kind2) +
-                    ", \"value1\": " + Quoted(k.Value1) + ", \"value2\": " + Quoted(k.Value2) +
-                    ", \"operator\": " + Quoted(k.Operator) +
+                    ", \"compiler\": " + JsonString(k.Compiler) + ", \"family\": " + JsonString(k.Family) +
+                    ", \"kind1\": " + JsonString(k.Kind1) + ", \"kind2\": " + JsonString(k.Kind2) +
+                    ", \"value1\": " + JsonString(k.Value1) + ", \"value2\": " + JsonString(k.Value2) +
+                    ", \"operator\": " + JsonString(k.Operator) +
                     ", \"boolean\": " + (k.Boolean ? "true" : "false") +
-                    ", \"verdict\": " + Quoted(VerdictName(block.Verdict)) +
-                    ", \"relation\": " + Quoted(block.Relation);
+                    ", \"verdict\": " + JsonString(VerdictName(block.Verdict)) +
+                    ", \"relation\": " + JsonString(block.Relation);
             if (!block.Message.empty()) {
-                item += ", \"message\": " + Quoted(block.Message);
+                item += ", \"message\": " + JsonString(block.Message);
             }
             if (!block.Capture.empty()) {
-                item += ", \"capture\": " + Quoted(block.Capture);
+                item += ", \"capture\": " + JsonString(block.Capture);
             }
             item += ", \"seconds\": " + SecondsText(block.Seconds);
             if (block.Class != TBaselineClass::None) {
-                item += ", \"baseline\": " + Quoted(BaselineClassName(block.Class));
+                item += ", \"baseline\": " + JsonString(BaselineClassName(block.Class));
             }
             out(item + "}");
         };

@@ -123,6 +123,10 @@ struct TReportRecord {
 
 // The words of the JSON form: "passed", "failed", "did not report", "error", "not started"; and "regression",
 // "new failure", "known", "fixed", "unchanged" ("" for None).
+// `text` as a JSON string, quotes included, in the form every report of ours writes: valid UTF-8, other bytes
+// and control characters shown as "\xNN", a line end as "\n".
+std::string JsonString(std::string_view text);
+
 std::string_view VerdictName(TBlockVerdict verdict);
 std::string_view BaselineClassName(TBaselineClass value);
 
