@@ -927,10 +927,15 @@ int TRunner::Run() {
         });
         step([&] { printer_->Print(Summary()); });
         std::vector<const TCheckRun*> runs;
+        // The whole record (every block's key and texts, about 85 MB for a 1,572-program campaign) is made
+        // only where it is written or classified: the text, TAP and JUnit reports read the runs themselves.
+        const bool recorded = options_.Format == TReportFormat::Json || options_.Baseline != nullptr;
         step([&] {
             for (const auto& program : programs_) {
                 if (program.Check) {
                     runs.push_back(program.Check.get());
+                }
+                if (program.Check && recorded) {
                     TProgramRecord& added = record.Programs.emplace_back(
                         ProgramRecordOf(*program.Check, program.Path, ReadProgramComparison(program.Path)));
                     added.Seconds = program.Seconds;
@@ -943,7 +948,7 @@ int TRunner::Run() {
             }
         });
         record.ExitCode = ExitCodeOf(record);
-        step([&] { printer_->WriteFormatted(runs, &record); });
+        step([&] { printer_->WriteFormatted(runs, recorded ? &record : nullptr); });
         if (options_.RerunFolder) {
             step([&] { WriteRerunManifest(); });
         }
