@@ -364,17 +364,6 @@ const TFormatCase FormatCases[] = {
     {"TapAsProveReadsIt", "tap", "prove", {"--exec", "cat"}, "not ok 1 - "},
 };
 
-// A report with each time taken shown as "S": a block's time is when its result arrived, never the same
-// twice.
-std::string WithoutTimes(std::string report) {
-    const std::string field = "\"seconds\": ";
-    for (size_t at = report.find(field); at != std::string::npos; at = report.find(field, at + 1)) {
-        const size_t end = report.find_first_not_of("0123456789.", at + field.size());
-        report.replace(at + field.size(), end - at - field.size(), "S");
-    }
-    return report;
-}
-
 class CheckFormatTestPosixOnly : public ::testing::TestWithParam<TFormatCase> {};
 
 TEST_P(CheckFormatTestPosixOnly, IsReadByItsTool) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "comparison_gen.h"
+#include "golden.h"
 #include "temp_folder.h"
 
 namespace {
@@ -43,16 +44,6 @@ TProcessResult RunCampaign(const std::string& campaign, const std::string& compi
 std::string From(const std::string& text, const std::string& first) {
     const size_t at = text.find(first);
     return at == std::string::npos ? "(no '" + first + "' in)\n" + text : text.substr(at);
-}
-
-// The report with every time taken shown as "S".
-std::string WithoutTimes(std::string json) {
-    const std::string field = "\"seconds\": ";
-    for (size_t at = json.find(field); at != std::string::npos; at = json.find(field, at + 1)) {
-        const size_t end = json.find_first_not_of("0123456789.", at + field.size());
-        json.replace(at + field.size(), end - at - field.size(), "S");
-    }
-    return json;
 }
 
 // The baseline's compiler is wrong in blocks 2 ("0 < 1") and 5 ("0 < 128") of byte_lt_byte.bas.

@@ -42,16 +42,6 @@ std::string Shown(const TTempFolder& folder, const TProcessResult& result) {
     return Shown(folder, result.Out + result.Err + "exit status " + std::to_string(result.ExitCode) + "\n");
 }
 
-// A JSON report with each time taken (wall time, never the same twice) shown as "S".
-std::string WithoutTimes(std::string json) {
-    const std::string field = "\"seconds\": ";
-    for (size_t at = json.find(field); at != std::string::npos; at = json.find(field, at + 1)) {
-        const size_t end = json.find_first_not_of("0123456789.", at + field.size());
-        json.replace(at + field.size(), end - at - field.size(), "S");
-    }
-    return json;
-}
-
 TProcessResult Gen(std::vector<std::string> args, const std::vector<std::string>& more = {}) {
     args.insert(args.end(), more.begin(), more.end());
     return RunProcess(COMPARISON_GEN, args);
