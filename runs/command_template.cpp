@@ -367,8 +367,16 @@ std::optional<std::string> CommandNotFound(int exitCode, std::string_view output
     if (exitCode != (shell == TShell::Cmd ? 9009 : 127)) {
         return std::nullopt;
     }
-    std::string name = shell == TShell::Cmd ? NameCmdGave(output) : NameShGave(output);
-    return name.empty() ? FirstWord(command) : name;
+    const std::string name = shell == TShell::Cmd ? NameCmdGave(output) : NameShGave(output);
+    if (!name.empty()) {
+        return name;
+    }
+    // The shell says so when it cannot find a program: other words are the program's own, ending with a
+    // status that happens to be the same.
+    if (output.find_first_not_of(" \t\r\n") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    return FirstWord(command);
 }
 
 bool IsDeviceName(std::string_view name) {

@@ -64,8 +64,8 @@ TExpandedCommand ExpandCommand(const std::string& command, const TCommandValues&
 
 // The program that the shell could not find when a user's command ended with `exitCode` having printed
 // `output`: sh ends with 127 ("sh: 1: NAME: not found"), cmd.exe with 9009 ("'NAME' is not recognized as an
-// internal or external command"). NAME is the one the shell named, else the command's first word; nothing
-// when the command ended otherwise.
+// internal or external command"). NAME is the one the shell named, else (it printed nothing) the command's
+// first word; nothing when the command ended otherwise, or printed other words with that status (its own).
 std::optional<std::string> CommandNotFound(int exitCode, std::string_view output, std::string_view command,
                                            TShell shell = SystemShell);
 

@@ -199,6 +199,8 @@ const TNotFoundCase NotFoundCases[] = {
     {"AScriptsOwnMissingTool", TShell::Posix, 127, "made\n./wrap.sh: 3: gpasm: not found\n",
      "./wrap.sh {hex}", "gpasm"},
     {"ShSaidNothingTheFirstWord", TShell::Posix, 127, "", "'/opt/my cc' -o {hex}", "/opt/my cc"},
+    {"ACompilersOwnStatus127", TShell::Posix, 127, "x.bas:3: error: no Main\n", "cc {program}", std::nullopt},
+    {"ACompilersOwnStatus9009", TShell::Cmd, 9009, "x.bas:3: error\r\n", "cc {program}", std::nullopt},
     {"ACompilersOwnFailure", TShell::Posix, 1, "x.bas:3: error: not found\n", "cc {program}", std::nullopt},
     {"Passed", TShell::Posix, 0, "", "cc {program}", std::nullopt},
     {"Cmd", TShell::Cmd, 9009,

@@ -90,19 +90,21 @@ grep -qxF "2 programs: 0 passed, 1 failed, 1 not compiled, 0 not run" "$work/out
 
 # 3. A port that is not there is named with the system's words, once, before anything is compiled.
 status=0
-rm -f "$work/lt.hex"
-wine "$gen" run "$(win_path "$work/lt.bas")" --compile "\"$(win_path "$standin")\" {program} {hex}" \
+wine "$gen" run "$(win_path "$work/lt.bas")" --compile "echo x>compiled.txt & \"$(win_path "$standin")\" {program} {hex}" \
   --upload "\"$(win_path "$device")\" {hex} COM8" --port COM99 >"$work/out" 2>"$work/err" || status=$?
 tr -d '\r' <"$work/err" >"$work/err.txt"
 [ "$status" -eq 2 ] || fail "no port: status $status"
 grep -qF "comparison-gen: Unable to open COM99: " "$work/err.txt" ||
   fail "the missing port was not named: $(cat "$work/err.txt")"
-[ ! -e "$work/lt.hex" ] || fail "a program was compiled before the missing port was named"
+[ ! -e "$work/compiled.txt" ] || fail "a program was compiled before the missing port was named"
 
 # 3a. A compile command that cmd.exe cannot find is said once, as the run's error, and ends the run: the
 #     second program is not tried.
+#     (Copies of the programs: a compile removes the old hex, which the next sections run.)
 status=0
-wine "$gen" run "$(win_path "$work/lt.bas")" "$(win_path "$work/ge.bas")" \
+mkdir -p "$work/nf"
+cp "$work/lt.bas" "$work/ge.bas" "$work/nf/"
+wine "$gen" run "$(win_path "$work/nf/lt.bas")" "$(win_path "$work/nf/ge.bas")" \
   --compile "echo {program}>>tried.txt & no-such-cg-compiler {program} {hex}" \
   --upload "\"$(win_path "$device")\" {hex} COM8" --port COM7 >"$work/out" 2>"$work/err" || status=$?
 tr -d '\r' <"$work/out" >"$work/out.txt"
@@ -111,8 +113,8 @@ tr -d '\r' <"$work/err" >"$work/err.txt"
 [ "$(cat "$work/err.txt")" = "comparison-gen: the compile command was not found: no-such-cg-compiler" ] ||
   fail "compiler not found: $(cat "$work/err.txt")"
 ! grep -qF "not found" "$work/out.txt" || fail "compiler not found said more than once: $(cat "$work/out.txt")"
-[ "$(grep -c . "$work/tried.txt")" = 1 ] && grep -qF "lt.bas" "$work/tried.txt" ||
-  fail "compiler not found: programs tried: $(cat "$work/tried.txt")"
+[ "$(grep -c . "$work/nf/tried.txt")" = 1 ] && grep -qF "lt.bas" "$work/nf/tried.txt" ||
+  fail "compiler not found: programs tried: $(cat "$work/nf/tried.txt")"
 
 # 4. A port that vanishes while the run reads it (its adapter unplugged: here the pseudo-terminals' socat
 #    ends) ends the program as a hang-up at once, not when its budget of two minutes runs out. The port is
