@@ -1,6 +1,7 @@
 #include "generate_command.h"
 
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "errors.h"
@@ -142,7 +143,11 @@ int RunGenerateCommand(const TCliOptions& options) {
         std::fflush(stderr);
     };
     host.SetMessageSink([&](TMessageKind kind, std::string_view text) {
-        if (!options.Quiet || kind == TMessageKind::Refusal) {
+        if (kind == TMessageKind::Refusal) {
+            // The way to write it all the same (a run split in parts refused is one split in longer ones).
+            print(std::string(text) +
+                  "; --max-blocks 100 (with -o FILE) writes it as programs of 100 at most");
+        } else if (!options.Quiet) {
             print(text);
         }
     });

@@ -1,6 +1,7 @@
 #include "run_command.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 
@@ -33,6 +34,41 @@ uint32_t WholeNumber(const std::string& text, std::string_view option, uint32_t 
                          EscapeControlCharacters(text) + "'");
     }
     return value;
+}
+
+// A clock as --clock takes it: a number with a unit (4MHz, 20MHz, 4.194304MHz, 32768Hz, 32.768kHz, in any
+// case), or a plain number in Hz. A plain number below 32 kHz is taken for MHz (up to 100) or kHz written
+// without its unit and refused, naming what was likely meant.
+uint32_t ParseClock(const std::string& text) {
+    const auto refuse = [&](const std::string& why) {
+        return TUserError("run: --clock takes a clock such as 4MHz, 20MHz, 32768Hz or a number in Hz, not '" +
+                          EscapeControlCharacters(text) + "'" + why);
+    };
+    size_t unitAt = 0;
+    while (unitAt < text.size() && ((text[unitAt] >= '0' && text[unitAt] <= '9') || text[unitAt] == '.')) {
+        ++unitAt;
+    }
+    std::string unit;
+    for (const char c : text.substr(unitAt)) {
+        unit += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    const double scale = unit.empty() || unit == "hz" ? 1 : unit == "khz" ? 1e3 : unit == "mhz" ? 1e6 : 0;
+    double number = 0;
+    const char* const end = text.data() + unitAt;
+    const auto [last, error] = std::from_chars(text.data(), end, number, std::chars_format::fixed);
+    if (unitAt == 0 || scale == 0 || error != std::errc() || last != end) {
+        throw refuse("");
+    }
+    if (unit.empty() && number > 0 && number < 32000) {
+        throw refuse(", which would be " + text + " Hz: did you mean " + text +
+                     (number <= 100 ? "MHz" : "kHz") + "?");
+    }
+    // Whole hertz: 4.194304 MHz is 4194304 Hz, although neither number is exact in binary.
+    const double hz = std::round(number * scale);
+    if (!(hz >= 1) || hz > 4294967295.0 || std::fabs(hz - number * scale) > 1e-3) {
+        throw refuse("");
+    }
+    return static_cast<uint32_t>(hz);
 }
 
 double PositiveSeconds(const std::string& text, std::string_view option) {
@@ -137,7 +173,9 @@ std::vector<TOptionRow> RunOptionRows(TRunParse& parse) {
          once(options.Port, "--port")},
         {"--device", "", "NAME", "the device, in place of the program's \"Device = ...\"",
          once(parse.Device, "--device")},
-        {"--clock", "", "HZ", "the clock, in place of its \"Declare Xtal = ...\" (MHz)",
+        {"--clock", "", "CLOCK",
+         "the clock, in place of its \"Declare Xtal = ...\": 4MHz, 20MHz, 32768Hz\n"
+         "(Hz, kHz or MHz, in any case), or a plain number in Hz (20000000)",
          once(parse.Clock, "--clock")},
         {"--baud", "", "N", "the serial rate, in place of its \"Declare Hserial_Baud = ...\"",
          once(parse.Baud, "--baud")},
@@ -247,11 +285,13 @@ TRunArguments ParseRunArguments(const std::vector<std::string>& args) {
         throw TUserError("run: --gpsim goes with --simulate");
     }
     if (parse.Gpsim) {
-        options.Simulator = *parse.Gpsim;
+        // A path is taken from the folder where it was typed; each program runs in its own folder.
+        options.Simulator =
+            FileNameOf(*parse.Gpsim) == *parse.Gpsim ? *parse.Gpsim : AbsolutePath(*parse.Gpsim);
     }
     options.Device = parse.Device;
     if (parse.Clock) {
-        options.ClockHz = WholeNumber(*parse.Clock, "--clock", 1, "a clock in Hz above 0");
+        options.ClockHz = ParseClock(*parse.Clock);
     }
     if (parse.Baud) {
         options.Baud = WholeNumber(*parse.Baud, "--baud", 1, "a rate in baud above 0");

@@ -214,7 +214,11 @@ std::string PrintableUtf8(std::string_view text, bool keepLineEnds) {
     return out;
 }
 
-std::optional<TReportFormat> ParseReportFormat(std::string_view text) {
+std::optional<TReportFormat> ParseReportFormat(std::string_view given) {
+    std::string text; // in any case: "JUNIT" is junit
+    for (const char c : given) {
+        text += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
     if (text == "text") {
         return TReportFormat::Text;
     }

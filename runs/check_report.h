@@ -21,7 +21,7 @@ struct TProgramRecord;
 
 enum class TReportFormat { Text, Tap, Junit, Json };
 
-// "text", "tap", "junit" or "json"; nothing for any other text.
+// "text", "tap", "junit" or "json", in any case ("JUNIT"); nothing for any other text.
 std::optional<TReportFormat> ParseReportFormat(std::string_view text);
 
 using TReportSink = std::function<void(std::string_view bytes)>;

@@ -277,6 +277,108 @@ TExpandedCommand ExpandCommand(const std::string& command, const TCommandValues&
     return result;
 }
 
+namespace {
+
+// The first word of a command line as a shell reads it, without its quotes ("'/opt/cc x' -o" gives "/opt/cc
+// x").
+std::string FirstWord(std::string_view command) {
+    std::string word;
+    char quote = 0;
+    size_t at = command.find_first_not_of(" \t");
+    for (; at < command.size(); ++at) {
+        const char c = command[at];
+        if (quote != 0) {
+            if (c == quote) {
+                quote = 0;
+            } else {
+                word += c;
+            }
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+        } else if (c == ' ' || c == '\t' || c == '\n' || c == ';' || c == '&' || c == '|') {
+            break;
+        } else {
+            word += c;
+        }
+    }
+    return word;
+}
+
+// The lines of `output`, without their line ends.
+template <typename TVisit> void ForEachLine(std::string_view output, const TVisit& visit) {
+    while (!output.empty()) {
+        const size_t end = output.find('\n');
+        std::string_view line = output.substr(0, end);
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        if (visit(line)) {
+            return;
+        }
+        output = end == std::string_view::npos ? std::string_view() : output.substr(end + 1);
+    }
+}
+
+// The name sh gave in "sh: 1: NAME: not found" (dash), "bash: line 1: NAME: command not found" or
+// "sh: NAME: No such file or directory".
+std::string NameShGave(std::string_view output) {
+    std::string name;
+    ForEachLine(output, [&](std::string_view line) {
+        for (const std::string_view end :
+             {": not found", ": command not found", ": No such file or directory"}) {
+            if (line.ends_with(end)) {
+                line.remove_suffix(end.size());
+                const size_t colon = line.rfind(": ");
+                name = std::string(colon == std::string_view::npos ? line : line.substr(colon + 2));
+                return true;
+            }
+        }
+        return false;
+    });
+    return name;
+}
+
+// The name cmd.exe gave in "'NAME' is not recognized as an internal or external command," (Wine's cmd:
+// "Can't recognize 'NAME ARGS' as an internal or external command, or batch script.").
+std::string NameCmdGave(std::string_view output) {
+    std::string name;
+    ForEachLine(output, [&](std::string_view line) {
+        const size_t close = line.find("' is not recognized");
+        const size_t wineOpen = line.find("recognize '");
+        const size_t wineClose = line.find("' as an internal or external command");
+        const size_t end = close != std::string_view::npos ? close : wineClose;
+        const size_t open = close != std::string_view::npos      ? line.find('\'')
+                            : wineOpen != std::string_view::npos ? wineOpen + 10
+                                                                 : std::string_view::npos;
+        if (open == std::string_view::npos || end == std::string_view::npos || end <= open) {
+            return false;
+        }
+        const std::string_view quoted = line.substr(open + 1, end - open - 1);
+        name = close != std::string_view::npos ? std::string(quoted) : FirstWord(quoted);
+        return true;
+    });
+    return name;
+}
+
+} // namespace
+
+std::optional<std::string> CommandNotFound(int exitCode, std::string_view output, std::string_view command,
+                                           TShell shell) {
+    if (exitCode != (shell == TShell::Cmd ? 9009 : 127)) {
+        return std::nullopt;
+    }
+    const std::string name = shell == TShell::Cmd ? NameCmdGave(output) : NameShGave(output);
+    if (!name.empty()) {
+        return name;
+    }
+    // The shell says so when it cannot find a program: other words are the program's own, ending with a
+    // status that happens to be the same.
+    if (output.find_first_not_of(" \t\r\n") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    return FirstWord(command);
+}
+
 bool IsDeviceName(std::string_view name) {
     if (name.empty() || name.size() > 32) {
         return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -60,6 +61,13 @@ bool UsesPlaceholder(const std::string& command, std::string_view name);
 // its value and the character when a value cannot be handed over safely where it stands.
 TExpandedCommand ExpandCommand(const std::string& command, const TCommandValues& values,
                                TShell shell = SystemShell);
+
+// The program that the shell could not find when a user's command ended with `exitCode` having printed
+// `output`: sh ends with 127 ("sh: 1: NAME: not found"), cmd.exe with 9009 ("'NAME' is not recognized as an
+// internal or external command"). NAME is the one the shell named, else (it printed nothing) the command's
+// first word; nothing when the command ended otherwise, or printed other words with that status (its own).
+std::optional<std::string> CommandNotFound(int exitCode, std::string_view output, std::string_view command,
+                                           TShell shell = SystemShell);
 
 // Whether `name` can be a device's name: 1 to 32 ASCII letters and digits ("16F877", "PIC18F452").
 bool IsDeviceName(std::string_view name);

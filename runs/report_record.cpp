@@ -598,7 +598,7 @@ TProgramRecord ProgramRecordOf(const TCheckRun& run, const std::string& path,
 
 std::vector<std::string> LogsBeside(const std::string& path) {
     std::vector<std::string> logs;
-    for (const char* extension : {".compile.log", ".upload.log", ".capture.log"}) {
+    for (const char* extension : {".compile.log", ".upload.log", ".capture.log", ".sim.log"}) {
         const std::string log = WithoutExtension(path) + extension;
         if (PathKind(log) == TPathKind::File) {
             logs.push_back(log);

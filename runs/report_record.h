@@ -150,7 +150,7 @@ TProgramRecord ProgramRecordOf(const TCheckRun& run, const std::string& path,
                                const TProgramComparison& comparison);
 
 // The logs a run keeps beside the program at `path` that are there now (NAME.compile.log, NAME.upload.log,
-// NAME.capture.log).
+// NAME.capture.log, NAME.sim.log).
 std::vector<std::string> LogsBeside(const std::string& path);
 
 // The campaign's part of a record: its folder, the digest of its manifest's bytes and how many programs it

@@ -60,7 +60,8 @@ struct TProgramRun {
     TOutcome Outcome = TOutcome::NotStarted;
     double Seconds = 0; // wall time from its compile's start to its end
     std::unique_ptr<TCheckRun> Check;
-    std::string Text; // printed when it ends: its failures, then its line
+    std::string Text;          // printed when it ends: its failures, then its line
+    std::string SimulatorSaid; // its first error and where its output is kept, for its line
 
     std::string RerunName;     // its rerun program's file name in the rerun folder
     size_t RerunBlocks = 0;    // the blocks of the rerun program this run wrote, if it wrote one
@@ -130,6 +131,8 @@ public:
         Drain();
     }
     const TChildProcess& Child() const { return child_; }
+    // What it printed, as its log keeps it.
+    std::string Output() const { return log_.Text(); }
 
     // Keeps the log at `path`: " (its output: PATH)" for the message, or why it could not be kept.
     std::string Keep(const std::string& path) const {
@@ -204,6 +207,9 @@ private:
     TDeviceEnd Simulate(TProgramRun& program, const std::string& hex, TDeviceReader& reader);
     TDeviceEnd Upload(TProgramRun& program, TDeviceReader& reader);
     void NotRun(TProgramRun& program, TOutcome outcome, const std::string& why);
+    void CommandMissing(TProgramRun& program, TOutcome outcome, const std::string& message);
+    bool NotFound(TProgramRun& program, const TUserCommand& command, TOutcome outcome);
+    void CheckPortOpens() const;
     void Finished(TProgramRun& program);
     void CheckSimulatorStarts() const;
     void CheckFiles();
@@ -227,6 +233,7 @@ private:
     size_t notPassed_ = 0;
     size_t rerunWritten_ = 0;
     std::atomic<bool> stopped_{false};
+    std::atomic<bool> commandMissing_{false};          // stopped because a user's command was not found
     std::exception_ptr failure_;                       // guarded by printing_
     std::map<std::string, TManifestRow> campaignRows_; // the campaign's rows, by file name
     std::vector<TManifestRow> rerunRows_;              // the rerun folder's manifest as it was
@@ -256,7 +263,20 @@ void TRunner::Fail(std::exception_ptr error) {
 
 std::string TRunner::StopWhy() const {
     return TInterruptWatch::Requested() || !stopped_ ? "interrupted"
+           : commandMissing_                         ? "the run stopped"
                                                      : "stopped (an output of the run failed)";
+}
+
+// A user's command that the shell could not find, or that could not be started, fails every program alike:
+// the run stops at once and says so once, as its error. The program keeps the words for its reports.
+void TRunner::CommandMissing(TProgramRun& program, TOutcome outcome, const std::string& message) {
+    program.Outcome = outcome;
+    if (!program.Check) {
+        program.Check = std::make_unique<TCheckRun>(&program.Loaded->Program, [](const std::string&) {});
+    }
+    program.Check->SetError((outcome == TOutcome::NotCompiled ? "not compiled: " : "not run: ") + message);
+    commandMissing_ = true;
+    Fail(std::make_exception_ptr(TUserError(message)));
 }
 
 void TRunner::Load() {
@@ -279,39 +299,55 @@ void TRunner::Load() {
     }
 }
 
+// "device, clock (Declare Xtal) or baud rate" (`what`), or "--device NAME, --clock HZ and --baud N".
+std::string MissingList(const std::vector<std::pair<std::string, std::string>>& missing, bool what) {
+    std::string list;
+    for (size_t i = 0; i < missing.size(); ++i) {
+        list += (i == 0                   ? ""
+                 : i + 1 < missing.size() ? ", "
+                 : what                   ? " or "
+                                          : " and ") +
+                (what ? missing[i].first : missing[i].second);
+    }
+    return list;
+}
+
 // The device, clock and baud rate of a program: the options' where given, else its header's. What the run
 // cannot do without is refused before anything runs.
 void TRunner::Resolve(TProgramRun& program) const {
     const TProgramHeader& header = program.Loaded->Header;
-    const auto missing = [&](const std::string& what, const std::string& option) {
-        return TUserError(EscapeControlCharacters(program.Path) + " declares no " + what +
-                          " (a Halvern program declares none): give " + option);
-    };
+    // What the program declares none of, named together: what it is, and the option that gives it.
+    std::vector<std::pair<std::string, std::string>> missing;
     program.Device = options_.Device.value_or(header.Device.value_or(""));
     const bool needsDevice = options_.Simulate || CommandUses(options_.Compile, "device") ||
                              CommandUses(options_.Upload, "device");
     if (needsDevice && program.Device.empty()) {
-        throw missing("device", "--device NAME");
+        missing.emplace_back("device", "--device NAME");
     }
     if (!options_.Device && !program.Device.empty() && !IsDeviceName(program.Device)) {
         throw TUserError(EscapeControlCharacters(program.Path) +
                          ": its header's \"Device = " + ShownValue(program.Device) +
                          "\" is not a device name (" + std::string(DeviceNameWords) + ")");
     }
-    if (const auto baud = options_.Baud ? options_.Baud : header.Baud) {
-        program.Baud = *baud;
-    } else {
-        throw missing("baud rate", "--baud N");
-    }
-    if (program.Baud == 0) {
-        throw TUserError(EscapeControlCharacters(program.Path) + ": a baud rate of 0 sends nothing");
-    }
     const bool needsClock =
         options_.Simulate || CommandUses(options_.Compile, "clock") || CommandUses(options_.Upload, "clock");
     if (const auto clock = options_.ClockHz ? options_.ClockHz : header.ClockHz; clock && *clock > 0) {
         program.ClockHz = *clock;
     } else if (needsClock) {
-        throw missing("clock (Declare Xtal)", "--clock HZ");
+        missing.emplace_back("clock (Declare Xtal)", "--clock HZ");
+    }
+    if (const auto baud = options_.Baud ? options_.Baud : header.Baud) {
+        program.Baud = *baud;
+    } else {
+        missing.emplace_back("baud rate", "--baud N");
+    }
+    if (!missing.empty()) {
+        throw TUserError(EscapeControlCharacters(program.Path) + " declares no " +
+                         MissingList(missing, true) + " (a Halvern program declares none): give " +
+                         MissingList(missing, false));
+    }
+    if (program.Baud == 0) {
+        throw TUserError(EscapeControlCharacters(program.Path) + ": a baud rate of 0 sends nothing");
     }
     if (options_.Simulate) {
         program.Simulated = FindSimulatedDevice(program.Device);
@@ -354,6 +390,22 @@ void TRunner::CheckSimulatorStarts() const {
     }
 }
 
+// A port that does not exist or cannot be opened would fail every program alike: say so once, before
+// anything is compiled. (It is opened again, and set up, for each program.)
+void TRunner::CheckPortOpens() const {
+    uint32_t baud = 9600;
+    for (const auto& program : programs_) {
+        if (program.Loaded) {
+            baud = program.Baud;
+            break;
+        }
+    }
+    const TSerialPort port = TSerialPort::Open(*options_.Port, baud);
+    if (!port.IsOpen()) {
+        throw TUserError("Unable to open " + ShownValue(*options_.Port) + ": " + port.Reason());
+    }
+}
+
 void TRunner::NotRun(TProgramRun& program, TOutcome outcome, const std::string& why) {
     program.Outcome = outcome;
     if (!program.Check) {
@@ -365,10 +417,9 @@ void TRunner::NotRun(TProgramRun& program, TOutcome outcome, const std::string& 
 
 // The user's command line (the compiler's or the programmer's) with the program's placeholders filled in,
 // started through the shell in the program's folder, both its output streams to a pipe that the runner reads.
-// When it does not start, the program is left with `outcome` and why, and the child returned has not started.
+// When it does not start, the run stops (CommandMissing), and the child returned has not started.
 TChildProcess TRunner::StartUserCommand(TProgramRun& program, const TExpandedCommand& command,
                                         TOutcome outcome) {
-    const std::string why = outcome == TOutcome::NotCompiled ? "not compiled: " : "not run: ";
     const std::string what = outcome == TOutcome::NotCompiled ? "the compile command" : "the upload command";
     TChildSetup setup;
     setup.Folder = FolderOf(AbsolutePath(program.Path));
@@ -377,9 +428,21 @@ TChildProcess TRunner::StartUserCommand(TProgramRun& program, const TExpandedCom
     setup.Environment = command.Environment;
     TChildProcess child = TChildProcess::StartShell(command.CommandLine, setup);
     if (!child.Started()) {
-        NotRun(program, outcome, why + what + " did not start: " + child.Reason());
+        CommandMissing(program, outcome, what + " could not be started: " + child.Reason());
     }
     return child;
+}
+
+// Whether the shell could not find the program of the command that ended: then the run stops.
+bool TRunner::NotFound(TProgramRun& program, const TUserCommand& command, TOutcome outcome) {
+    const std::string& line = outcome == TOutcome::NotCompiled ? *options_.Compile : *options_.Upload;
+    const auto name = CommandNotFound(command.Child().ExitCode(), command.Output(), line);
+    if (name) {
+        CommandMissing(program, outcome,
+                       std::string(outcome == TOutcome::NotCompiled ? "the compile" : "the upload") +
+                           " command was not found: " + EscapeControlCharacters(*name));
+    }
+    return name.has_value();
 }
 
 bool TRunner::Compile(TProgramRun& program, const std::string& hex) {
@@ -409,6 +472,9 @@ bool TRunner::Compile(TProgramRun& program, const std::string& hex) {
             return false;
         }
     }
+    if (NotFound(program, command, TOutcome::NotCompiled)) {
+        return false;
+    }
     if (command.Child().ExitCode() != 0) {
         NotRun(program, TOutcome::NotCompiled,
                "not compiled: the compile command ended with " + command.Child().HowItEnded() +
@@ -427,11 +493,13 @@ bool TRunner::Compile(TProgramRun& program, const std::string& hex) {
 TDeviceEnd TRunner::Simulate(TProgramRun& program, const std::string& hex, TDeviceReader& reader) {
     const uint64_t cycles = CyclesIn(program.BudgetSeconds, program.ClockHz);
     TChildSetup setup;
-    setup.Folder = FolderOf(AbsolutePath(program.Path));
+    // The hex by its name in its own folder: the simulator reads a path through its own command parser, which
+    // takes neither a long one (over about 256 characters) nor odd characters.
+    setup.Folder = FolderOf(AbsolutePath(hex));
     setup.CaptureOutput = true;
     setup.Input = SimulatorScript(*program.Simulated, program.ClockHz, program.Baud, cycles);
     TChildProcess child = TChildProcess::Start(
-        options_.Simulator, SimulatorArguments(*program.Simulated, AbsolutePath(hex)), setup);
+        options_.Simulator, SimulatorArguments(*program.Simulated, FileNameOf(hex)), setup);
     if (!child.Started()) {
         NotRun(program, TOutcome::NotRun, "not run: the simulator did not start: " + child.Reason());
         return TDeviceEnd::OutputEnded;
@@ -440,6 +508,7 @@ TDeviceEnd TRunner::Simulate(TProgramRun& program, const std::string& hex, TDevi
                                                                                     SimulatorCyclesPerSecond);
     const auto start = TClock::now();
     TSimulatorConsole console;
+    TChildLog output; // all it printed, for NAME.sim.log
     TDeviceEnd end = TDeviceEnd::OutputEnded;
     bool simulatorEnded = false;
     char buffer[16384];
@@ -449,11 +518,15 @@ TDeviceEnd TRunner::Simulate(TProgramRun& program, const std::string& hex, TDevi
         const TChildRead read = child.ReadOutput(buffer, sizeof buffer, count, PollMs);
         if (read == TChildRead::Data) {
             bytes.clear();
+            output.Feed({buffer, count});
             console.Feed({buffer, count}, bytes);
             reader.Feed(bytes);
             if (reader.AllReported()) {
                 end = TDeviceEnd::AllReported;
                 break;
+            }
+            if (console.Ran() && !console.LoadError().empty()) {
+                break; // it runs on without a program: nothing will come
             }
         } else if (read == TChildRead::End) {
             end = console.BudgetRanOut() ? TDeviceEnd::Budget : TDeviceEnd::OutputEnded;
@@ -471,11 +544,36 @@ TDeviceEnd TRunner::Simulate(TProgramRun& program, const std::string& hex, TDevi
     }
     child.Kill(); // at its end already, or no longer needed
     reader.Finish();
-    if (!console.Ran() && program.Check->Counts().Results == 0 && end != TDeviceEnd::Interrupted) {
-        const std::string error = console.FirstError();
+    // What it printed is kept when it could not load the hex, stopped before its budget or printed an error.
+    const std::string log = BesideProgram(program.Path, ".sim.log");
+    const std::string error = console.FirstError();
+    std::string kept;
+    if (!console.LoadError().empty() || !error.empty() || end == TDeviceEnd::OutputEnded ||
+        end == TDeviceEnd::WallTime) {
+        try {
+            TOutputFile file(log);
+            file.Write(output.Text());
+            file.Commit();
+            kept = " (its output: " + log + ")";
+        } catch (const TUserError& failure) {
+            kept = " (its output could not be kept: " + std::string(failure.what()) + ")";
+        }
+    } else {
+        RemoveFile(log);
+    }
+    if (end == TDeviceEnd::Interrupted) {
+        return end;
+    }
+    if (!console.LoadError().empty()) {
+        NotRun(program, TOutcome::NotRun,
+               "not run: the simulator could not load " + FileNameOf(hex) + ": " + console.LoadError() +
+                   kept);
+    } else if (!console.Ran() && program.Check->Counts().Results == 0) {
         NotRun(program, TOutcome::NotRun,
                "not run: the simulator did not run it" +
-                   (error.empty() ? std::string(" (it printed no error)") : ": " + error));
+                   (error.empty() ? std::string(" (it printed no error)") : ": " + error) + kept);
+    } else if (!error.empty() || !kept.empty()) {
+        program.SimulatorSaid = (error.empty() ? "" : "the simulator said \"" + error + "\"") + kept;
     }
     return end;
 }
@@ -535,6 +633,9 @@ TDeviceEnd TRunner::Upload(TProgramRun& program, TDeviceReader& reader) {
                 portOpen = false;
             }
         }
+    }
+    if (NotFound(program, command, TOutcome::NotRun)) {
+        return TDeviceEnd::OutputEnded;
     }
     if (command.Child().ExitCode() != 0) {
         NotRun(program, TOutcome::NotRun,
@@ -614,6 +715,9 @@ void TRunner::RunOne(TProgramRun& program) {
     program.Outcome = check.ExitCode() == 0 ? TOutcome::Passed : TOutcome::Failed;
     std::string line = ProgramLine(EscapeControlCharacters(program.Path), check,
                                    check.Missing() > 0 ? EndNote(end, program, options_) : "");
+    if (!program.SimulatorSaid.empty()) {
+        line += "; " + EscapeControlCharacters(program.SimulatorSaid);
+    }
     if (program.Outcome == TOutcome::Passed) {
         RemoveFile(captureLog);
     } else {
@@ -719,6 +823,9 @@ void TRunner::CheckFiles() {
             roles.Input("the upload log", BesideProgram(program, ".upload.log"));
         }
         roles.Input("the capture log", BesideProgram(program, ".capture.log"));
+        if (options_.Simulate) {
+            roles.Input("the simulator's log", BesideProgram(program, ".sim.log"));
+        }
     }
     if (options_.Report) {
         roles.Output("--report", *options_.Report);
@@ -862,6 +969,9 @@ int TRunner::Run() {
     Load();
     if (options_.Simulate) {
         CheckSimulatorStarts();
+    }
+    if (options_.Upload) {
+        CheckPortOpens();
     }
     if (options_.RerunFolder && !MakeFolders(*options_.RerunFolder)) {
         throw TUserError("Unable to make the folder " + EscapeControlCharacters(*options_.RerunFolder) +

@@ -20,7 +20,13 @@
 //   read by the runner and kept (bounded: child_log.h) in NAME.compile.log beside the program when the
 //   compile fails (exit status other than 0, no hex left, more than its time limit, interrupted); an old log
 //   is removed when it succeeds. Without a compile command, the hex beside the program is run.
-// - Simulate: the hex runs in the simulator (simulator.h) for a budget of device time.
+// - Simulate: the hex runs in the simulator (simulator.h) for a budget of device time, given by its file name
+//   in its own folder. A hex it cannot load is "not run: the simulator could not load NAME.hex: <its words>";
+//   when it could not load the hex, stopped before its budget or printed an error, what it printed is kept
+//   in NAME.sim.log (bounded as a compile log is) and its first error is quoted in the program's line.
+// - A compile or upload command that the shell cannot find (sh's exit status 127, cmd.exe's 9009) or that
+//   cannot be started fails every program alike: the run stops at once and raises "the compile command was
+//   not found: NAME" (or "the upload command ..."), once.
 // - Upload: the runner opens the port and sets it up, runs the user's programmer command (its output in
 //   NAME.upload.log, kept as the compile's is), then reads the port for a budget of wall time. One program
 //   at a time.
@@ -83,8 +89,9 @@ std::vector<std::string> ShardOf(const std::vector<std::string>& programs, size_
 // block that did not report, a program not compiled or not run (also when interrupted); 2 a program that
 // could not be read (the others still run). With a baseline, failures known to it do not count: 1 is a
 // regression or a new failure, or a program not compiled or not run. Raises TUserError before anything runs
-// for what makes the run impossible: no device, clock or baud rate for a program that needs one, a device the
-// simulator does not model, a simulator that does not start.
+// for what makes the run impossible: no device, clock or baud rate for a program that needs one (all that
+// it lacks named together), a device the simulator does not model, a simulator that does not start, a port
+// that cannot be opened; and once the run has stopped, for a compile or upload command that is not found.
 int RunPrograms(const TRunnerOptions& options);
 
 // The file names of the rerun programs of `programs` in the rerun folder, in their order: each program's own

@@ -246,12 +246,27 @@ void TSimulatorConsole::Feed(std::string_view piece, std::string& bytes) {
 void TSimulatorConsole::TalkLine(std::string_view line) {
     if (line.find("running...") != std::string_view::npos) {
         ran_ = true;
+        loading_ = false;
+    }
+    if (line.find("Leaving pic_processor::LoadProgramFile") != std::string_view::npos) {
+        loading_ = false;
+        return;
+    }
+    if (loading_) {
+        // Its hex reader's words for a file it cannot read.
+        for (const std::string_view sign :
+             {"Need a colon", "Colon missing", "Checksum error", "Got 0x", "Bad record", "failed to open"}) {
+            if (line.find(sign) != std::string_view::npos && loadError_.size() < 400) {
+                loadError_ += (loadError_.empty() ? "" : " ") + std::string(line);
+                break;
+            }
+        }
     }
     if (line.find("cycle break") != std::string_view::npos) {
         budgetRanOut_ = true;
     }
-    for (const std::string_view sign :
-         {"not a valid processor", "failed to open", "ERROR", "No cpu has been selected", "rror:"}) {
+    for (const std::string_view sign : {"not a valid processor", "failed to open", "ERROR",
+                                        "No cpu has been selected", "rror:", "invalid file register"}) {
         if (line.find(sign) != std::string_view::npos && errors_.size() < 4) {
             std::string kept(line);
             const size_t prompt = kept.rfind("gpsim> ");

@@ -56,8 +56,12 @@ public:
     // Whether it said that it stopped at the end of its budget of cycles ("cycle break").
     bool BudgetRanOut() const { return budgetRanOut_; }
     // The first line of its talk that reports a failure (an unknown processor, a file it could not open, a
-    // script error), or "" when none does.
+    // script error, a write to a register the device does not have), or "" when none does.
     std::string FirstError() const;
+    // What it said while it loaded the hex, when that failed (an empty or corrupt file: "Checksum error in
+    // input file. Got 0xd1 want 0x01 at line 1"), its lines joined by a blank; "" when it loaded it. It runs
+    // the device on regardless, as though nothing had been loaded.
+    const std::string& LoadError() const { return loadError_; }
 
 private:
     void TalkLine(std::string_view line);
@@ -65,6 +69,8 @@ private:
     std::string pending_; // the start of a "<XX>" or of a line of talk, split across pieces
     std::string line_;
     std::vector<std::string> errors_;
+    std::string loadError_;
+    bool loading_ = true; // until it says it has left the loading of the program file, or runs
     bool ran_ = false;
     bool budgetRanOut_ = false;
 };

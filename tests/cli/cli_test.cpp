@@ -218,7 +218,7 @@ const TFailureCase FailureCases[] = {
      {"--set", "Core14=1"},
      1,
      "sbyte >= sbyte\n255 comparisons are too many for a standard 14-bit core device (at most 100): nothing "
-     "written\n"},
+     "written; --max-blocks 100 (with -o FILE) writes it as programs of 100 at most\n"},
 };
 
 void PrintTo(const TFailureCase& c, std::ostream* os) {
@@ -247,6 +247,22 @@ TEST_P(FailureTest, WritesNothingOfTheProgram) {
 
 INSTANTIATE_TEST_SUITE_P(Table, FailureTest, ::testing::ValuesIn(FailureCases),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// The refusal names the way to write the run all the same, also to a run split in parts still too long for
+// the device; that way writes it.
+TEST(ComparisonGen, ARefusalNamesMaxBlocks) {
+    TTempFolder folder;
+    const TProcessResult split = Gen({"--set", "Core14=1", "--max-blocks", "200", "-o", folder / "x.bas"});
+    EXPECT_EQ(split.ExitCode, 1);
+    EXPECT_EQ(split.Err,
+              "sbyte >= sbyte\n200 comparisons are too many for a standard 14-bit core device (at most "
+              "100): nothing written; --max-blocks 100 (with -o FILE) writes it as programs of 100 at "
+              "most\n");
+    EXPECT_EQ(folder.Entries(), std::set<std::string>{});
+    const TProcessResult suggested =
+        Gen({"--set", "Core14=1", "--max-blocks", "100", "-o", folder / "x.bas"});
+    EXPECT_EQ(suggested.ExitCode, 0) << suggested.Err;
+}
 
 TEST(ComparisonGen, RefusalLimitIsHundredBlocks) {
     const TArgs standardCore = {"--set",    "Core14=1", "--set",       "Var1Start=0", "--set",
@@ -493,7 +509,8 @@ const TConventionCase ConventionCases[] = {
      1,
      nullptr,
      "",
-     "255 comparisons are too many for a standard 14-bit core device (at most 100): nothing written\n"},
+     "255 comparisons are too many for a standard 14-bit core device (at most 100): nothing written; "
+     "--max-blocks 100 (with -o FILE) writes it as programs of 100 at most\n"},
     {"QuietStillTellsAnError",
      {"-q", "--set", "Var1End=x"},
      2,
@@ -570,7 +587,7 @@ const TConventionCase ConventionCases[] = {
      nullptr,
      "",
      "byte >= sbyte\n255 comparisons are too many for a standard 14-bit core device (at most 100): nothing "
-     "written\n"},
+     "written; --max-blocks 100 (with -o FILE) writes it as programs of 100 at most\n"},
     {"SaveSettingsToStandardOutputNeedsTheProgramElsewhere",
      {"--save-settings", "-"},
      2,
@@ -696,7 +713,8 @@ TEST(ComparisonGen, UnreadableSettingsFileIsAnErrorWithTheSystemsReason) {
 #ifndef _WIN32
 
 // Permissions do not hold for root, so when the tests run as root (as in CI) comparison-gen runs as the
-// unprivileged user "nobody", for whom they do. The exit status is -1 when the child could not become "nobody".
+// unprivileged user "nobody", for whom they do. The exit status is -1 when the child could not become
+// "nobody".
 TProcessResult GenAsUnprivilegedUser(const TArgs& args) {
     return RunChild(COMPARISON_GEN, args, true);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "simulator.h"
 
 namespace {
 
@@ -113,6 +114,15 @@ TEST(Commands, TheCompletionOffersExactlyEachCommandsOptionsAndWords) {
         }
     }
     EXPECT_EQ(CompletionList(script, "_comparison_gen_commands"), words);
+}
+
+// After run's --device the completion offers exactly the devices the simulator models.
+TEST(Commands, TheCompletionOffersTheSimulatorsDevices) {
+    std::set<std::string> devices;
+    for (const TSimulatedDevice& device : SimulatedDevices()) {
+        devices.emplace(device.Name);
+    }
+    EXPECT_EQ(CompletionList(ReadText(COMPLETION_SCRIPT), "_comparison_gen_devices"), devices);
 }
 
 // The text of the manual page's section (.SS) TITLE, up to the next section, with groff's "\-" as "-".

@@ -98,6 +98,11 @@ run rerun folder after =         | comparison-gen run --rerun-dir=c             
 a compile command is free text   | comparison-gen run --compile p                 |
 expect options                   | comparison-gen expect -                        | --help --output -h -o
 expect program                   | comparison-gen expect p                        | prog.bas
+expect offers programs, folders  | comparison-gen expect c                        | campaign
+run offers programs, folders     | comparison-gen run --simulate c                | campaign
+devices after --device           | comparison-gen run --simulate --device 18F44   | 18F442 18F4420 18F4455 18F448
+devices in any case              | comparison-gen run --device 18f44              | 18F442 18F4420 18F4455 18F448
+devices after --device=          | comparison-gen run --device=12F                | --device=12F1822 --device=12F1840
 options by prefix                | comparison-gen --se                            | --set --settings
 short and long quiet             | comparison-gen --qu                            | --quiet
 plan options                     | comparison-gen --matrix campaign --p           | --pairs

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -174,6 +175,78 @@ TEST(Placeholders, UsedIsOnlyWhatIsAPlaceholder) {
     EXPECT_FALSE(UsesPlaceholder("cc ${device}", "device"));
     EXPECT_FALSE(UsesPlaceholder("cc {program}", "device"));
 }
+
+// --- A command that is not found ---------------------------------------------------------------------------
+
+struct TNotFoundCase {
+    const char* Name;
+    TShell Shell;
+    int ExitCode;
+    const char* Output;
+    const char* Command;
+    std::optional<std::string> Found; // the name said, or none when the command was found
+};
+
+void PrintTo(const TNotFoundCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+const TNotFoundCase NotFoundCases[] = {
+    {"Dash", TShell::Posix, 127, "sh: 1: nosuchcc: not found\n", "nosuchcc {program}", "nosuchcc"},
+    {"DashPath", TShell::Posix, 127, "sh: 1: /opt/x/cc: not found\n", "/opt/x/cc {program}", "/opt/x/cc"},
+    {"Bash", TShell::Posix, 127, "bash: line 1: picc: command not found\n", "picc {program}", "picc"},
+    {"BashPath", TShell::Posix, 127, "bash: ./cc.sh: No such file or directory\n", "./cc.sh", "./cc.sh"},
+    {"AScriptsOwnMissingTool", TShell::Posix, 127, "made\n./wrap.sh: 3: gpasm: not found\n",
+     "./wrap.sh {hex}", "gpasm"},
+    {"ShSaidNothingTheFirstWord", TShell::Posix, 127, "", "'/opt/my cc' -o {hex}", "/opt/my cc"},
+    {"ACompilersOwnStatus127", TShell::Posix, 127, "x.bas:3: error: no Main\n", "cc {program}", std::nullopt},
+    {"ACompilersOwnStatus9009", TShell::Cmd, 9009, "x.bas:3: error\r\n", "cc {program}", std::nullopt},
+    {"ACompilersOwnFailure", TShell::Posix, 1, "x.bas:3: error: not found\n", "cc {program}", std::nullopt},
+    {"Passed", TShell::Posix, 0, "", "cc {program}", std::nullopt},
+    {"Cmd", TShell::Cmd, 9009,
+     "'nosuchcc' is not recognized as an internal or external command,\r\noperable program or batch "
+     "file.\r\n",
+     "nosuchcc {program}", "nosuchcc"},
+    {"WinesCmd", TShell::Cmd, 9009,
+     "Can't recognize 'nosuchcc \"C:\\w\\p.bas\"' as an internal or external command, or batch script.\r\n",
+     "nosuchcc {program}", "nosuchcc"},
+    {"CmdSaidNothingTheFirstWord", TShell::Cmd, 9009, "", "\"C:\\my cc\\cc.exe\" {program}",
+     "C:\\my cc\\cc.exe"},
+    {"CmdsStatusFromSh", TShell::Cmd, 127, "", "cc {program}", std::nullopt},
+    {"ShsStatusFromCmd", TShell::Posix, 9009, "", "cc {program}", std::nullopt},
+};
+
+class NotFoundTest : public testing::TestWithParam<TNotFoundCase> {};
+
+TEST_P(NotFoundTest, NamesTheProgramTheShellCouldNotFind) {
+    const TNotFoundCase& c = GetParam();
+    EXPECT_EQ(CommandNotFound(c.ExitCode, c.Output, c.Command, c.Shell), c.Found);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, NotFoundTest, testing::ValuesIn(NotFoundCases),
+                         [](const auto& info) { return info.param.Name; });
+
+#ifndef _WIN32
+// The system's own sh, as the runner starts it, for a program that is not there.
+TEST(NotFound, IsWhatTheSystemsShellSays) {
+    const TTempFolder folder;
+    TChildSetup setup;
+    setup.Folder = folder.Path();
+    setup.CaptureOutput = true;
+    setup.ErrorsWithOutput = true;
+    TChildProcess child = TChildProcess::StartShell("no-such-compiler-here x.bas", setup);
+    ASSERT_TRUE(child.Started()) << child.Reason();
+    std::string output;
+    char buffer[4096];
+    for (size_t count = 0; child.ReadOutput(buffer, sizeof buffer, count, -1) == TChildRead::Data;) {
+        output.append(buffer, count);
+    }
+    ASSERT_TRUE(child.Wait(-1));
+    EXPECT_EQ(CommandNotFound(child.ExitCode(), output, "no-such-compiler-here x.bas"),
+              "no-such-compiler-here")
+        << output;
+}
+#endif
 
 TEST(DeviceNames, AreLettersAndDigits) {
     for (const char* name : {"16F877", "18F452", "16F1788", "12F675", "PIC18F4520", "p16f877a"}) {

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -309,10 +310,10 @@ TEST(Run, NoNameRunsAnythingInAnyFormOfPlaceholder) {
                                     "2",   "--compile",  forms + CompileCommand()};
     run.insert(run.end(), programs.begin(), programs.end());
     const TProcessResult result = Gen(run);
-    // Every one compiled; the simulator's script cannot name a hex whose path holds a line end, so that one
-    // program is not run (a limit of the simulator's script, not of the commands).
-    EXPECT_EQ(result.ExitCode, 1) << result.Out << result.Err;
-    EXPECT_NE(result.Out.find("11 programs: 10 passed, 0 failed, 0 not compiled, 1 not run\n"),
+    // Every one compiled and ran: the simulator is given the hex by its name in its own folder, so a line
+    // end in the folder's name reaches no script.
+    EXPECT_EQ(result.ExitCode, 0) << result.Out << result.Err;
+    EXPECT_NE(result.Out.find("11 programs: 11 passed, 0 failed, 0 not compiled, 0 not run\n"),
               std::string::npos)
         << result.Out;
     for (const auto& program : programs) {
@@ -396,6 +397,29 @@ TEST(Run, ClockBaudUnknownPlaceholdersAndDeviceNames) {
                               "a device name (letters and digits, such as 16F877 or PIC18F452)\n");
     EXPECT_EQ(header.Out, "");
     EXPECT_EQ(Markers(folder), std::vector<std::string>{});
+}
+
+// --clock takes Hz, kHz or MHz in any case, or a plain number in Hz, and {clock} hands over Hz; --format
+// takes its word in any case.
+TEST(Run, AClockTakesItsUnitInAnyCaseAndAFormatItsWord) {
+    const TTempFolder folder;
+    const std::string program = WriteSbyteLtByte(folder);
+    const struct {
+        const char* Given;
+        const char* Hz;
+    } cases[] = {{"4MHz", "4000000"},    {"20mhz", "20000000"},      {"32768Hz", "32768"},
+                 {"32.768KHZ", "32768"}, {"4.194304MHz", "4194304"}, {"20000000", "20000000"},
+                 {"32000", "32000"}};
+    for (const auto& c : cases) {
+        const TProcessResult ran = Gen(
+            {"run", program, "--simulate", "--clock", c.Given, "--compile", "echo {clock} > seen; exit 1"});
+        EXPECT_EQ(ran.ExitCode, 1) << c.Given << ": " << ran.Err;
+        EXPECT_EQ(ReadFileBytes(folder / "seen"), std::string(c.Hz) + "\n") << c.Given;
+    }
+    const TProcessResult junit =
+        Gen({"run", program, "--simulate", "--format", "JUNIT", "--compile", CompileCommand()});
+    EXPECT_EQ(junit.ExitCode, 0) << junit.Err;
+    EXPECT_TRUE(junit.Out.starts_with("<?xml")) << junit.Out;
 }
 
 // A compiler that never ends is ended at its time limit, with what it started, its log kept, and the run
@@ -950,8 +974,29 @@ const TUsageCase UsageCases[] = {
      {"p.bas", "--simulate", "--shard", "2"},
      "run: --shard takes K/N, the K-th of N slices (1 <= K <= N), not '2'"},
     {"ClockNotANumber",
-     {"p.bas", "--simulate", "--clock", "4MHz"},
-     "run: --clock takes a clock in Hz above 0, not '4MHz'"},
+     {"p.bas", "--simulate", "--clock", "fast"},
+     "run: --clock takes a clock such as 4MHz, 20MHz, 32768Hz or a number in Hz, not 'fast'"},
+    {"ClockInAnUnknownUnit",
+     {"p.bas", "--simulate", "--clock", "4GHz"},
+     "run: --clock takes a clock such as 4MHz, 20MHz, 32768Hz or a number in Hz, not '4GHz'"},
+    {"ClockOfNoHz",
+     {"p.bas", "--simulate", "--clock", "0Hz"},
+     "run: --clock takes a clock such as 4MHz, 20MHz, 32768Hz or a number in Hz, not '0Hz'"},
+    {"ClockOfAFractionOfAHz",
+     {"p.bas", "--simulate", "--clock", "1.5Hz"},
+     "run: --clock takes a clock such as 4MHz, 20MHz, 32768Hz or a number in Hz, not '1.5Hz'"},
+    {"ClockAPlainNumberOfMHz",
+     {"p.bas", "--simulate", "--clock", "4"},
+     "run: --clock takes a clock such as 4MHz, 20MHz, 32768Hz or a number in Hz, not '4', which would be 4 "
+     "Hz: did you mean 4MHz?"},
+    {"ClockJustBelow32kHz",
+     {"p.bas", "--simulate", "--clock", "31999"},
+     "run: --clock takes a clock such as 4MHz, 20MHz, 32768Hz or a number in Hz, not '31999', which would "
+     "be 31999 Hz: did you mean 31999kHz?"},
+    {"ClockAPlainFractionOfMHz",
+     {"p.bas", "--simulate", "--clock", "4.5"},
+     "run: --clock takes a clock such as 4MHz, 20MHz, 32768Hz or a number in Hz, not '4.5', which would be "
+     "4.5 Hz: did you mean 4.5MHz?"},
     {"NegativeTimeout",
      {"p.bas", "--simulate", "--timeout", "-1"},
      "run: --timeout takes a number of seconds above 0, not '-1'"},
@@ -1003,9 +1048,20 @@ TEST(Run, WhatTheSimulatorCannotDoIsSaidOnceBeforeAnythingRuns) {
              ": the simulator does not model the 16F1939; modelled enhanced 14-bit core devices: "
              "12F1822 12F1840 16F1705 16F1709 16F1788 16F1823 16F1825 (--device names the one to "
              "simulate)"},
+        // What a Halvern program lacks is named together.
         {{folder / "h.bas"},
-         folder / "h.bas" + " declares no device (a Halvern program declares none): give --device NAME"},
+         folder / "h.bas" +
+             " declares no device, clock (Declare Xtal) or baud rate (a Halvern program declares none): give "
+             "--device NAME, --clock HZ and --baud N"},
+        {{folder / "h.bas", "--clock", "4MHz"},
+         folder / "h.bas" +
+             " declares no device or baud rate (a Halvern program declares none): give --device NAME and "
+             "--baud N"},
         {{folder / "h.bas", "--device", "16F877"},
+         folder / "h.bas" +
+             " declares no clock (Declare Xtal) or baud rate (a Halvern program declares none): give --clock "
+             "HZ and --baud N"},
+        {{folder / "h.bas", "--device", "16F877", "--clock", "4MHz"},
          folder / "h.bas" + " declares no baud rate (a Halvern program declares none): give --baud N"},
         {{folder / "h.bas", "--device", "16F877", "--baud", "9600"},
          folder / "h.bas" +
@@ -1022,6 +1078,178 @@ TEST(Run, WhatTheSimulatorCannotDoIsSaidOnceBeforeAnythingRuns) {
         EXPECT_EQ(result.Err, "comparison-gen: " + c.Error + "\n");
         EXPECT_FALSE(std::filesystem::exists(folder / "e.hex")) << "nothing was compiled";
     }
+}
+
+// A hex the simulator cannot load is named with the simulator's words, and what it printed is kept.
+TEST(Run, AHexTheSimulatorCannotLoadIsNamedWithItsWords) {
+    const TTempFolder folder;
+    const std::string program = WriteSbyteLtByte(folder);
+    const struct {
+        const char* Name;
+        const char* Hex;
+        const char* Words;
+        const char* LogLine;
+    } cases[] = {
+        {"Empty", "", "Need a colon as first character in each line Colon missing in line 1",
+         "\nColon missing in line 1\n"},
+        {"BadChecksum", ":020000000428D1\n:00000001FF\n",
+         "Checksum error in input file. Got 0xd1 want 0x01 at line 1", "\nGot 0xd1 want 0x01 at line 1\n"},
+    };
+    for (const auto& c : cases) {
+        WriteFileBytes(folder / "p.hex", c.Hex);
+        const TProcessResult result = Gen({"run", program, "--simulate"});
+        EXPECT_EQ(result.ExitCode, 1) << c.Name << result.Err;
+        EXPECT_TRUE(result.Out.starts_with(program + ": not run: the simulator could not load p.hex: " +
+                                           c.Words + " (its output: " + folder / "p.sim.log" + ")\n"))
+            << c.Name << "\n"
+            << result.Out;
+        EXPECT_NE(ReadFileBytes(folder / "p.sim.log").find(c.LogLine), std::string::npos) << c.Name;
+    }
+}
+
+// A simulator that stops on an error leaves its output in NAME.sim.log and its first error in the line: a
+// hex built for the 16F1939 run as a 16F1788.
+TEST(Run, ASimulatorThatStopsOnAnErrorIsQuotedAndItsOutputKept) {
+    const TTempFolder folder;
+    const std::string program = folder / "e.bas";
+    Generate({"--set", "Vesmar=1", "--set", "Core14e=1", "--set", "Var1Type=byte", "--set", "Var2Type=byte",
+              "--values", "boundaries", "-o", program});
+    const TProcessResult result = Gen({"run", program, "--simulate", "--device", "16F1788", "--compile",
+                                       CompileCommand("--device 16F1939")});
+    EXPECT_EQ(result.ExitCode, 1) << result.Err;
+    EXPECT_NE(
+        result.Out.find(" did not report (the simulator stopped before its budget ran out); the simulator "
+                        "said \"attempt write to invalid file register\" (its output: " +
+                        folder / "e.sim.log" + ")\n"),
+        std::string::npos)
+        << result.Out;
+    EXPECT_NE(ReadFileBytes(folder / "e.sim.log").find("attempt write to invalid file register"),
+              std::string::npos);
+}
+
+// The simulator is given the hex by its name in its own folder: a path over 260 characters, or a folder with
+// a line break or quotes in its name, runs as any other; a program that passes leaves no simulator log.
+TEST(Run, AHexInALongOrOddlyNamedFolderRuns) {
+    const TTempFolder folder;
+    const struct {
+        const char* Name;
+        std::string Folder;
+    } cases[] = {
+        {"LongerThan260", std::string(120, 'x') + "/" + std::string(120, 'y') + "/" + std::string(60, 'z')},
+        {"LineBreakAndQuotes", "a\nb \"c\" 'd'"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::create_directories(folder / c.Folder);
+        const std::string program = WriteSbyteLtByte(folder, c.Folder + "/p.bas");
+        EXPECT_TRUE(c.Folder.size() < 260 || program.size() > 260) << c.Name;
+        WriteFileBytes(folder / (c.Folder + "/p.sim.log"), "an old log\n");
+        const TProcessResult result = Gen({"run", program, "--simulate", "--compile", CompileCommand()});
+        EXPECT_EQ(result.ExitCode, 0) << c.Name << "\n" << result.Out << result.Err;
+        EXPECT_FALSE(std::filesystem::exists(folder / (c.Folder + "/p.sim.log"))) << c.Name;
+    }
+}
+
+// What would fail every program alike is said before anything is compiled: a port that cannot be opened, a
+// placeholder that is not ours in the programmer's command.
+TEST(Run, WhatTheDeviceRunCannotDoIsSaidBeforeAnythingCompiles) {
+    const TTempFolder folder;
+    const std::string program = WriteSbyteLtByte(folder);
+    const std::string compile = "touch compiled; " + CompileCommand();
+    const struct {
+        const char* Name;
+        std::vector<std::string> Args;
+        std::string Error;
+    } cases[] = {
+        {"NoSuchPort",
+         {"--upload", "true {hex}", "--port", folder / "no-port"},
+         "Unable to open " + folder / "no-port" + ": No such file or directory"},
+        {"NotAPort",
+         {"--upload", "true {hex}", "--port", folder / "p.bas"},
+         "Unable to open " + folder / "p.bas" + ": not a serial port or terminal"},
+        {"UnknownPlaceholderOfTheProgrammer",
+         {"--upload", "prog {foo} {hex}", "--port", folder / "no-port"},
+         "--upload: unknown placeholder {foo} in prog {foo} {hex}: the placeholders are {program}, {hex}, "
+         "{device}, {clock} and {baud}"},
+    };
+    for (const auto& c : cases) {
+        const TProcessResult result = Gen(With({"run", program, "--compile", compile}, c.Args));
+        EXPECT_EQ(result.ExitCode, 2) << c.Name;
+        EXPECT_EQ(result.Err, "comparison-gen: " + c.Error + "\n") << c.Name;
+        EXPECT_FALSE(std::filesystem::exists(folder / "compiled")) << c.Name << ": nothing was compiled";
+    }
+}
+
+// gpsim named by a relative path is found from the folder where it was typed, not from each program's.
+TEST(Run, ARelativeSimulatorPathIsTakenFromWhereItWasTyped) {
+    const TTempFolder folder;
+    std::filesystem::create_directory(folder / "progs");
+    WriteSbyteLtByte(folder, "progs/p.bas");
+    WriteFileBytes(folder / "wrapper.sh",
+                   "#!/bin/sh\necho ran >> \"$(dirname \"$0\")/wrapped\"\nexec gpsim \"$@\"\n");
+    std::filesystem::permissions(folder / "wrapper.sh", std::filesystem::perms::owner_all);
+    const TProcessResult result = RunProcess(
+        "/bin/sh",
+        {"-c", "cd \"$1\" && exec \"$2\" run progs/p.bas --simulate --gpsim ./wrapper.sh --compile \"$3\"",
+         "sh", folder.Path(), Generator, CompileCommand()});
+    EXPECT_EQ(result.ExitCode, 0) << result.Out << result.Err;
+    EXPECT_NE(result.Out.find("progs/p.bas: 64 blocks: 64 passed"), std::string::npos) << result.Out;
+    EXPECT_EQ(ReadFileBytes(folder / "wrapped"), "ran\nran\n") << "the start-up probe, then the program";
+}
+
+// A compile or upload command that the shell cannot find is said once, as the run's error, and ends the run
+// at once: no program after it is compiled.
+TEST(Run, ACommandThatIsNotFoundIsSaidOnceAndEndsTheRun) {
+    const TTempFolder folder;
+    TLinkedPorts ports(folder);
+    const std::string first = WriteSbyteLtByte(folder, "first.bas");
+    const std::string second = WriteSbyteLtByte(folder, "second.bas");
+    const struct {
+        const char* Name;
+        std::vector<std::string> Args;
+        std::string Error;
+    } cases[] = {
+        {"Compiler",
+         {"--simulate", "--jobs", "1", "--compile", "echo {program} >> tried; no-such-cg-compiler {program}"},
+         "the compile command was not found: no-such-cg-compiler"},
+        {"CompilerByPath",
+         {"--simulate", "--jobs", "1", "--compile",
+          "echo {program} >> tried; '" + folder / "no cc" + "' {hex}"},
+         "the compile command was not found: " + folder / "no cc"},
+        {"Programmer",
+         {"--compile", "echo {program} >> tried; " + CompileCommand(), "--upload",
+          "no-such-cg-programmer {hex}", "--port", ports.RunnerSide()},
+         "the upload command was not found: no-such-cg-programmer"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(folder / "tried");
+        const TProcessResult result = Gen(With({"run", first, second}, c.Args));
+        EXPECT_EQ(result.ExitCode, 2) << c.Name;
+        EXPECT_EQ(result.Err, "comparison-gen: " + c.Error + "\n") << c.Name;
+        EXPECT_EQ(result.Out.find("not found"), std::string::npos) << c.Name << ": said once\n" << result.Out;
+        EXPECT_EQ(ReadFileBytes(folder / "tried"), first + "\n") << c.Name;
+    }
+}
+
+// A whole boundary campaign (1572 programs) with a compiler that does not exist ends after the first
+// programs, with one message, not one per program.
+TEST(Run, ACompilerNotFoundEndsAWholeCampaignWithOneMessage) {
+    const TTempFolder folder;
+    const std::string campaign = folder / "camp";
+    Generate({"--matrix", campaign, "--values", "boundaries", "--max-blocks", "100", "--set", "Vesmar=1",
+              "--set", "Core14=1"});
+    const TProcessResult result =
+        Gen({"run", "--campaign", campaign, "--simulate", "--jobs", "2", "--compile",
+             "echo {program} >> ../tried; no-such-cg-compiler {program} {hex}"});
+    EXPECT_EQ(result.ExitCode, 2);
+    EXPECT_EQ(result.Err, "comparison-gen: the compile command was not found: no-such-cg-compiler\n");
+    EXPECT_EQ(result.Out.find("not found"), std::string::npos) << result.Out;
+    EXPECT_NE(result.Out.find("run stopped: the programs not yet started were not run\n1572 programs: "),
+              std::string::npos)
+        << result.Out;
+    const std::string tried = ReadFileBytes(folder / "tried");
+    const auto programsTried = std::count(tried.begin(), tried.end(), '\n');
+    EXPECT_GE(programsTried, 1);
+    EXPECT_LE(programsTried, 4) << "no program past the first few was tried:\n" << tried;
 }
 
 TEST(Run, AProgramThatCannotBeReadIsNamedAndTheOthersStillRun) {

@@ -235,6 +235,54 @@ TEST(SimulatorConsole, NamesTheFirstFailure) {
     EXPECT_EQ(bytes, "");
 }
 
+// What gpsim 0.31 printed, by hand, for a hex it could not load (it runs the device on regardless) and for
+// one it loaded; and for a hex built for another device, which it stops on.
+struct TConsoleCase {
+    const char* Name;
+    const char* Console;
+    const char* LoadError;
+    const char* FirstError;
+};
+
+void PrintTo(const TConsoleCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+const TConsoleCase ConsoleCases[] = {
+    {"EmptyOrNotAHex",
+     "**gpsim> \nSetProcessorByType FIXME \nNeed a colon as first character in each line\nColon missing in "
+     "line 1\nLeaving pic_processor::LoadProgramFile\n**gpsim> running...\nincrement PC=0x2000 == memory "
+     "size 0x2000\n",
+     "Need a colon as first character in each line Colon missing in line 1", ""},
+    {"BadChecksum",
+     "**gpsim> \nSetProcessorByType FIXME \nChecksum error in input file.\nGot 0xd1 want 0x01 at line 1\n"
+     "Leaving pic_processor::LoadProgramFile\n**gpsim> running...\ncycle break: 0x3e8 = 1000\n",
+     "Checksum error in input file. Got 0xd1 want 0x01 at line 1", ""},
+    {"Loaded",
+     "**gpsim> \nSetProcessorByType FIXME \nExtended linear address 0 0\nLeaving "
+     "pic_processor::LoadProgramFile\n**gpsim> running...\n<41>cycle break: 0x3e8 = 1000\n0x03E8 p16f877 "
+     "0x03EA 0x3FFF INVALID\n",
+     "", ""},
+    {"BuiltForAnotherDevice",
+     "Leaving pic_processor::LoadProgramFile\n**gpsim> running...\nattempt write to invalid file register\n"
+     "    address 0x18f,   value 0x0\n  Invalid Trace entry: 0x0\n",
+     "", "attempt write to invalid file register"},
+};
+
+class SimulatorConsoleTest : public testing::TestWithParam<TConsoleCase> {};
+
+TEST_P(SimulatorConsoleTest, TellsALoadThatFailedFromARunThatFailed) {
+    TSimulatorConsole reader;
+    std::string bytes;
+    reader.Feed(GetParam().Console, bytes);
+    EXPECT_EQ(reader.LoadError(), GetParam().LoadError);
+    EXPECT_EQ(reader.FirstError(), GetParam().FirstError);
+    EXPECT_TRUE(reader.Ran());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SimulatorConsoleTest, testing::ValuesIn(ConsoleCases),
+                         [](const auto& info) { return info.param.Name; });
+
 // --- Shards -----------------------------------------------------------------------------------------------
 
 TEST(Shards, TakeFollowingSlicesThatTogetherAreEveryProgramOnce) {

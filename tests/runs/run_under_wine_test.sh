@@ -88,14 +88,33 @@ grep -qF "the stand-in compiler was asked to fail" "$work/ge.compile.log" || fai
 grep -qxF "2 programs: 0 passed, 1 failed, 1 not compiled, 0 not run" "$work/out.txt" ||
   fail "no total: $(cat "$work/out.txt")"
 
-# 3. A port that is not there is named with the system's words, before the programmer runs.
+# 3. A port that is not there is named with the system's words, once, before anything is compiled.
 status=0
-wine "$gen" run "$(win_path "$work/lt.bas")" --upload "\"$(win_path "$device")\" {hex} COM8" --port COM99 \
-  >"$work/out" 2>"$work/err" || status=$?
+wine "$gen" run "$(win_path "$work/lt.bas")" --compile "echo x>compiled.txt & \"$(win_path "$standin")\" {program} {hex}" \
+  --upload "\"$(win_path "$device")\" {hex} COM8" --port COM99 >"$work/out" 2>"$work/err" || status=$?
+tr -d '\r' <"$work/err" >"$work/err.txt"
+[ "$status" -eq 2 ] || fail "no port: status $status"
+grep -qF "comparison-gen: Unable to open COM99: " "$work/err.txt" ||
+  fail "the missing port was not named: $(cat "$work/err.txt")"
+[ ! -e "$work/compiled.txt" ] || fail "a program was compiled before the missing port was named"
+
+# 3a. A compile command that cmd.exe cannot find is said once, as the run's error, and ends the run: the
+#     second program is not tried.
+#     (Copies of the programs: a compile removes the old hex, which the next sections run.)
+status=0
+mkdir -p "$work/nf"
+cp "$work/lt.bas" "$work/ge.bas" "$work/nf/"
+wine "$gen" run "$(win_path "$work/nf/lt.bas")" "$(win_path "$work/nf/ge.bas")" \
+  --compile "echo {program}>>tried.txt & no-such-cg-compiler {program} {hex}" \
+  --upload "\"$(win_path "$device")\" {hex} COM8" --port COM7 >"$work/out" 2>"$work/err" || status=$?
 tr -d '\r' <"$work/out" >"$work/out.txt"
-[ "$status" -eq 1 ] || fail "no port: status $status"
-grep -qF "$(win_path "$work/lt.bas"): not run: Unable to open COM99: " "$work/out.txt" ||
-  fail "the missing port was not named: $(cat "$work/out.txt")"
+tr -d '\r' <"$work/err" >"$work/err.txt"
+[ "$status" -eq 2 ] || fail "compiler not found: status $status: $(cat "$work/out.txt" "$work/err.txt")"
+[ "$(cat "$work/err.txt")" = "comparison-gen: the compile command was not found: no-such-cg-compiler" ] ||
+  fail "compiler not found: $(cat "$work/err.txt")"
+! grep -qF "not found" "$work/out.txt" || fail "compiler not found said more than once: $(cat "$work/out.txt")"
+[ "$(grep -c . "$work/nf/tried.txt")" = 1 ] && grep -qF "lt.bas" "$work/nf/tried.txt" ||
+  fail "compiler not found: programs tried: $(cat "$work/nf/tried.txt")"
 
 # 4. A port that vanishes while the run reads it (its adapter unplugged: here the pseudo-terminals' socat
 #    ends) ends the program as a hang-up at once, not when its budget of two minutes runs out. The port is
@@ -234,4 +253,4 @@ for _ in $(seq 200); do
 done
 ! running 600002 || fail "the runner ended outright left its compile running: $(pgrep -af 600002)"
 
-echo "comparison-gen.exe run under Wine: compiled through cmd.exe, run on COM7, faults found, an unplugged COM9: seen, no name ran a command, a hung compile ended, nothing left by a runner ended outright"
+echo "comparison-gen.exe run under Wine: compiled through cmd.exe, run on COM7, faults found, a missing port and compiler said once, an unplugged COM9: seen, no name ran a command, a hung compile ended, nothing left by a runner ended outright"
