@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -165,6 +166,34 @@ private:
     bool outputOpen_ = true;
 };
 
+// When to stop reading a program's output once every block has its verdict: a program may yet start again
+// (a device that resets after its last block), which is seen if its first result comes within a step of
+// the simulator's device time (two steps' ends after the last verdict), or within SettleSeconds of wall time
+// on a device. A program that started again is done at once: nothing after it is judged.
+constexpr double SettleSeconds = 0.5;
+
+class TSettle {
+public:
+    // After a piece of output went to `check`; `tick`: a step of device time ended after it.
+    void Look(const TCheckRun& check, bool tick) {
+        if (check.RestartedAfter() > 0) {
+            done_ = true;
+            return;
+        }
+        if (check.AllReported() && !ticksSince_) {
+            ticksSince_ = 0;
+        }
+        if (tick && ticksSince_ && ++*ticksSince_ >= 2) {
+            done_ = true;
+        }
+    }
+    bool Done() const { return done_; }
+
+private:
+    std::optional<unsigned> ticksSince_;
+    bool done_ = false;
+};
+
 // Lines of what a device sends, handed to the check as they arrive, and the bytes kept for the capture log.
 class TDeviceReader {
 public:
@@ -180,6 +209,7 @@ public:
         lines_.Finish([&](std::string_view line, size_t number) { check_.Line(line, number); });
     }
     bool AllReported() const { return check_.AllReported(); }
+    const TCheckRun& Check() const { return check_; }
     const std::string& Capture() const { return capture_; }
 
 private:
@@ -444,14 +474,25 @@ TDeviceEnd TRunner::Simulate(TProgramRun& program, const std::string& hex, TDevi
     bool simulatorEnded = false;
     char buffer[16384];
     std::string bytes;
+    std::vector<size_t> tickEnds;
+    TSettle settle;
     for (;;) {
         size_t count = 0;
         const TChildRead read = child.ReadOutput(buffer, sizeof buffer, count, PollMs);
         if (read == TChildRead::Data) {
             bytes.clear();
-            console.Feed({buffer, count}, bytes);
-            reader.Feed(bytes);
-            if (reader.AllReported()) {
+            tickEnds.clear();
+            console.Feed({buffer, count}, bytes, &tickEnds);
+            // The bytes go to the check a step of device time at a time, so that where the reading stops
+            // depends on the program alone, never on how its output was cut into pieces.
+            size_t from = 0;
+            for (size_t step = 0; step <= tickEnds.size() && !settle.Done(); ++step) {
+                const size_t to = step < tickEnds.size() ? tickEnds[step] : bytes.size();
+                reader.Feed(std::string_view(bytes).substr(from, to - from));
+                from = to;
+                settle.Look(reader.Check(), step < tickEnds.size());
+            }
+            if (settle.Done()) {
                 end = TDeviceEnd::AllReported;
                 break;
             }
@@ -542,11 +583,22 @@ TDeviceEnd TRunner::Upload(TProgramRun& program, TDeviceReader& reader) {
         return TDeviceEnd::OutputEnded;
     }
     RemoveFile(log);
-    const auto deadline = TClock::now() + std::chrono::duration_cast<TClock::duration>(
-                                              std::chrono::duration<double>(program.BudgetSeconds));
-    while (!ended && !reader.AllReported()) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now()).count();
+    auto deadline = TClock::now() + std::chrono::duration_cast<TClock::duration>(
+                                        std::chrono::duration<double>(program.BudgetSeconds));
+    // Once every block has its verdict, the port is read SettleSeconds longer (within the budget), to see
+    // whether the program starts again.
+    std::optional<TClock::time_point> settleEnd;
+    while (!ended && reader.Check().RestartedAfter() == 0) {
+        if (reader.AllReported() && !settleEnd) {
+            settleEnd = std::min(deadline, TClock::now() + std::chrono::duration_cast<TClock::duration>(
+                                                               std::chrono::duration<double>(SettleSeconds)));
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(settleEnd.value_or(deadline) -
+                                                                                TClock::now())
+                              .count();
+        if (left <= 0 && settleEnd) {
+            break;
+        }
         if (left <= 0) {
             ended = TDeviceEnd::Budget;
         } else if (Stopping()) {
@@ -613,7 +665,9 @@ void TRunner::RunOne(TProgramRun& program) {
     const TCheckRun& check = *program.Check;
     program.Outcome = check.ExitCode() == 0 ? TOutcome::Passed : TOutcome::Failed;
     std::string line = ProgramLine(EscapeControlCharacters(program.Path), check,
-                                   check.Missing() > 0 ? EndNote(end, program, options_) : "");
+                                   check.RestartedAfter() > 0 ? check.RestartText()
+                                   : check.Missing() > 0      ? EndNote(end, program, options_)
+                                                              : "");
     if (program.Outcome == TOutcome::Passed) {
         RemoveFile(captureLog);
     } else {

@@ -147,22 +147,43 @@ const TCheckCase CheckCases[] = {
      "0 other lines skipped\n"
      "le.bas: 3 blocks, 2 reported, 1 did not report, 0 results out of place\n",
      1},
-    {"ADeviceThatResetReportsAgain",
+    {"ADeviceThatResetIsJudgedByItsFirstPass",
+     // Block 1 again after a banner is no repeat of the line before: the program started again, and what
+     // follows is not judged.
      {{"cap.log", "1 > 0 Yes\r\nBoot v1.2\r\n1 > 0 Yes\r\n0 > -1 Yes\r\n-1 <= 0 Yes\r\n"}},
      true,
-     "cap.log:3: 1 > 0 Yes: block 1 reported again\n"
-     "4 comparisons: 4 passed, 0 failed\n"
+     "cap.log:3: 1 > 0 Yes: the program started again after block 1: the device reset, or the program is "
+     "larger than the device's memory\n"
+     "le.bas:34: blocks 2-3: did not report: 0 <= -1 and 1 more\n"
+     "1 comparison: 1 passed, 0 failed\n"
      "1 other line skipped\n"
-     "le.bas: 3 blocks, 3 reported, 0 did not report, 1 result out of place\n",
+     "le.bas: 3 blocks, 1 reported, 2 did not report, 0 results out of place\n",
      1},
+    {"ARestartAfterTheLastBlockLeavesTheVerdictsOfTheFirstPass",
+     {{"cap.log", "1 > 0 Yes\n0 > -1 Yes\n-1 <= 0 Yes\n1 <= 0 No ********\n0 > -1 Yes\n"}},
+     true,
+     "cap.log:4: 1 <= 0 No ********: the program started again after block 3: the device reset, or the "
+     "program is larger than the device's memory\n"
+     "3 comparisons: 3 passed, 0 failed\n"
+     "0 other lines skipped\n"
+     "le.bas: 3 blocks, 3 reported, 0 did not report, 0 results out of place\n",
+     0},
+    {"ALineRepeatedIsCountedOnce",
+     {{"cap.log", "1 > 0 Yes\n1 > 0 Yes\n0 > -1 Yes\n-1 <= 0 Yes\n"}},
+     true,
+     "cap.log:2: 1 > 0 Yes: block 1 repeated\n"
+     "3 comparisons: 3 passed, 0 failed\n"
+     "0 other lines skipped\n"
+     "le.bas: 3 blocks, 3 reported, 0 did not report, 0 results out of place, 1 result repeated\n",
+     0},
     {"OutOfOrder",
+     // Two lines swapped: each block has its report, and the late one is named.
      {{"cap.log", "1 > 0 Yes\n-1 <= 0 Yes\n0 > -1 Yes\n"}},
      true,
-     "le.bas:34: block 2: did not report: 0 <= -1\n"
      "cap.log:3: 0 > -1 Yes: block 2 out of order\n"
      "3 comparisons: 3 passed, 0 failed\n"
      "0 other lines skipped\n"
-     "le.bas: 3 blocks, 2 reported, 1 did not report, 1 result out of place\n",
+     "le.bas: 3 blocks, 3 reported, 0 did not report, 1 result out of place\n",
      1},
     {"AResultOfAnotherProgram",
      {{"cap.log", "1 > 0 Yes\n0 > -1 Yes\n7 < 8 No ********\n-1 <= 0 Yes\n"}},
@@ -446,11 +467,11 @@ TEST(CheckRun, PrintsEachFailureAsItsLineArrives) {
     run.Line("1 <= 0 No ********", 1);
     EXPECT_EQ(printed, std::vector<std::string>{"le.bas:28: block 1: failed: 1 <= 0\n"});
     run.Line("-1 <= 0 Yes", 2);
-    ASSERT_EQ(printed.size(), 2u);
-    EXPECT_EQ(printed[1], "le.bas:34: block 2: did not report: 0 <= -1\n");
+    EXPECT_EQ(printed.size(), 1u) << "block 2 may yet report, late";
     EXPECT_TRUE(run.AllReported());
     run.End();
-    EXPECT_EQ(printed.size(), 2u);
+    ASSERT_EQ(printed.size(), 2u);
+    EXPECT_EQ(printed[1], "le.bas:34: block 2: did not report: 0 <= -1\n");
     EXPECT_EQ(run.Outcomes()[0].Status, TBlockStatus::Failed);
     EXPECT_EQ(run.Outcomes()[1].Status, TBlockStatus::NotReported);
     EXPECT_EQ(run.Outcomes()[2].Status, TBlockStatus::Passed);
