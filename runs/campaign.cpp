@@ -441,6 +441,9 @@ std::string ProgramLine(std::string_view name, const TCheckRun& run, std::string
     std::string line = std::string(name) + ": " + CountOf(run.Program()->Blocks().size(), "block", "blocks") +
                        ": " + std::to_string(blocks.Passed) + " passed, " + std::to_string(blocks.Failed) +
                        " failed, " + std::to_string(blocks.DidNotReport) + " did not report";
+    if (blocks.CutShort > 0) {
+        line += ", " + std::to_string(blocks.CutShort) + " cut short";
+    }
     if (counts.OutOfPlace > 0) {
         line += ", " + CountOf(counts.OutOfPlace, "result", "results") + " out of place";
     }

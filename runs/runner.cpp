@@ -234,6 +234,7 @@ private:
     TDeviceEnd Simulate(TProgramRun& program, const std::string& hex, TDeviceReader& reader);
     TDeviceEnd Upload(TProgramRun& program, TDeviceReader& reader);
     void NotRun(TProgramRun& program, TOutcome outcome, const std::string& why);
+    void NotStarted(TProgramRun& program) const;
     void Finished(TProgramRun& program);
     void CheckSimulatorStarts() const;
     void CheckFiles();
@@ -382,6 +383,15 @@ void TRunner::CheckSimulatorStarts() const {
     if (!probe.Wait(10000)) {
         probe.Kill();
     }
+}
+
+// A program the run ended before: its check holds its blocks (when it could be read), none of them run.
+void TRunner::NotStarted(TProgramRun& program) const {
+    program.Outcome = TOutcome::NotStarted;
+    program.Check = std::make_unique<TCheckRun>(program.Loaded ? &program.Loaded->Program : nullptr,
+                                                [](const std::string&) {});
+    program.Check->BeginCapture(program.Path);
+    program.Check->SetNotStarted("not started: the run was " + StopWhy() + " first");
 }
 
 void TRunner::NotRun(TProgramRun& program, TOutcome outcome, const std::string& why) {
@@ -661,13 +671,24 @@ void TRunner::RunOne(TProgramRun& program) {
     if (program.Outcome == TOutcome::NotRun) {
         return;
     }
-    program.Check->End();
+    // A program cut short (an interrupt, a port that hung up or failed) before all its blocks reported did
+    // not run to its end: its blocks without a report are errors, never failures.
+    const bool cutShort =
+        (end == TDeviceEnd::Interrupted || end == TDeviceEnd::HungUp || end == TDeviceEnd::ReadFailed) &&
+        program.Check->Missing() > 0 && program.Check->RestartedAfter() == 0;
+    if (cutShort) {
+        program.Check->CutShort(EndNote(end, program, options_));
+    } else {
+        program.Check->End();
+    }
     const TCheckRun& check = *program.Check;
-    program.Outcome = check.ExitCode() == 0 ? TOutcome::Passed : TOutcome::Failed;
+    program.Outcome = cutShort                ? TOutcome::NotRun
+                      : check.ExitCode() == 0 ? TOutcome::Passed
+                                              : TOutcome::Failed;
     std::string line = ProgramLine(EscapeControlCharacters(program.Path), check,
-                                   check.RestartedAfter() > 0 ? check.RestartText()
-                                   : check.Missing() > 0      ? EndNote(end, program, options_)
-                                                              : "");
+                                   check.RestartedAfter() > 0        ? check.RestartText()
+                                   : check.Missing() > 0 || cutShort ? EndNote(end, program, options_)
+                                                                     : "");
     if (program.Outcome == TOutcome::Passed) {
         RemoveFile(captureLog);
     } else {
@@ -722,6 +743,7 @@ void TRunner::Work() {
         const auto start = TClock::now();
         RunOne(program);
         program.Seconds = std::chrono::duration<double>(TClock::now() - start).count();
+        program.Check->SetSeconds(program.Seconds);
         Finished(program);
     }
 }
@@ -942,7 +964,8 @@ int TRunner::Run() {
     {
         // The watch lasts until the reports are written: on Windows a closing console waits for it.
         TInterruptWatch interrupts;
-        const unsigned jobs = std::clamp<unsigned>(options_.Jobs, 1, static_cast<unsigned>(programs_.size()));
+        const unsigned jobs = std::clamp<unsigned>(
+            options_.Jobs, 1, std::max<unsigned>(1, static_cast<unsigned>(programs_.size())));
         std::atomic<unsigned> working{0};
         std::vector<std::thread> workers;
         step([&] {
@@ -979,6 +1002,18 @@ int TRunner::Run() {
                 printer_->Print("run stopped: the programs not yet started were not run\n");
             }
         });
+        step([&] {
+            // A program the run never came to is in every report: named in the text, skipped in the others.
+            std::string notStarted;
+            for (auto& program : programs_) {
+                if (!program.Check) {
+                    NotStarted(program);
+                    notStarted +=
+                        EscapeControlCharacters(program.Path) + ": " + program.Check->Error() + "\n";
+                }
+            }
+            printer_->Print(notStarted);
+        });
         step([&] { printer_->Print(Summary()); });
         std::vector<const TCheckRun*> runs;
         // The whole record (every block's key and texts, about 85 MB for a 1,572-program campaign) is made
@@ -1002,7 +1037,7 @@ int TRunner::Run() {
             }
         });
         record.ExitCode = ExitCodeOf(record);
-        step([&] { printer_->WriteFormatted(runs, recorded ? &record : nullptr); });
+        step([&] { printer_->WriteFormatted(runs, recorded ? &record : nullptr, record.Command); });
         if (options_.RerunFolder) {
             step([&] { WriteRerunManifest(); });
         }

@@ -192,6 +192,20 @@ void TCheckRun::End() {
     }
 }
 
+void TCheckRun::CutShort(std::string why) {
+    if (ended_) {
+        return;
+    }
+    ended_ = true;
+    cutShort_ = std::move(why);
+    for (TBlockOutcome& outcome : outcomes_) {
+        if (outcome.Status == TBlockStatus::NotReported) {
+            outcome.Status = TBlockStatus::CutShort;
+            --unreported_;
+        }
+    }
+}
+
 bool TCheckRun::AllReported() const {
     return program_ != nullptr &&
            (unreported_ == 0 || cursor_ == program_->Blocks().size() || restartedAfter_ > 0);
@@ -207,12 +221,16 @@ TBlockCounts TCheckRun::BlockCounts() const {
         counts.Passed += outcome.Status == TBlockStatus::Passed ? 1 : 0;
         counts.Failed += outcome.Status == TBlockStatus::Failed ? 1 : 0;
         counts.DidNotReport += outcome.Status == TBlockStatus::NotReported ? 1 : 0;
+        counts.CutShort += outcome.Status == TBlockStatus::CutShort ? 1 : 0;
     }
     return counts;
 }
 
 int TCheckRun::ExitCode() const {
-    return counts_.Failed == 0 && Missing() == 0 && counts_.OutOfPlace == 0 && error_.empty() ? 0 : 1;
+    return counts_.Failed == 0 && Missing() == 0 && counts_.OutOfPlace == 0 && error_.empty() &&
+                   cutShort_.empty()
+               ? 0
+               : 1;
 }
 
 std::string TCheckRun::Summary() const {

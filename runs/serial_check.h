@@ -26,7 +26,9 @@
 // per result in a TResultStore: the latest few thousand in memory, the rest in a scratch file).
 
 // What became of a block.
-enum class TBlockStatus : uint8_t { NotReported, Passed, Failed };
+// What became of a block. CutShort: its program was cut short (an interrupt, a port that hung up) before it
+// reported: an error, never a failure.
+enum class TBlockStatus : uint8_t { NotReported, Passed, Failed, CutShort };
 
 struct TBlockOutcome {
     TBlockStatus Status = TBlockStatus::NotReported;
@@ -50,6 +52,7 @@ struct TBlockCounts {
     size_t Passed = 0;
     size_t Failed = 0;
     size_t DidNotReport = 0;
+    size_t CutShort = 0;
 };
 
 // One run of a device: its captures, taken in order, and with a program the check that every block of it
@@ -77,8 +80,12 @@ public:
 
     void BeginCapture(std::string name);
     void Line(std::string_view line, size_t lineNumber);
-    // The input has ended (or was interrupted): the blocks that have not reported are named.
+    // The input has ended: the blocks that have not reported are named.
     void End();
+    // The input was cut short (`why`: "interrupted", "the port hung up"): in place of End, the blocks that
+    // have not reported are CutShort, errors that are named in the program's line, not one by one.
+    void CutShort(std::string why);
+    const std::string& CutShortWhy() const { return cutShort_; }
 
     // The program's output is through: every block has its verdict, its last block has reported (only a
     // block reported late can follow), or it started again (never true without a program).
@@ -104,8 +111,18 @@ public:
     // the machine-readable reports show this one error in place of its blocks.
     void SetError(std::string error) { error_ = std::move(error); }
     const std::string& Error() const { return error_; }
+    // The run never started (the run as a whole was interrupted first): the error says why, and the reports
+    // show its blocks skipped.
+    void SetNotStarted(std::string why) {
+        error_ = std::move(why);
+        notStarted_ = true;
+    }
+    bool NotStarted() const { return notStarted_; }
+    // The wall time the run took, where its runner measured it (0 otherwise).
+    void SetSeconds(double seconds) { seconds_ = seconds; }
+    double Seconds() const { return seconds_; }
 
-    // 0 all passed (and every block reported, nothing out of place, no error); 1 otherwise.
+    // 0 all passed (and every block reported, nothing out of place, no error, not cut short); 1 otherwise.
     int ExitCode() const;
     // "N comparisons: P passed, F failed", the skipped and prefixed lines, and with a program its counts.
     std::string Summary() const;
@@ -128,6 +145,9 @@ private:
     std::vector<std::string> notes_;
     std::string firstPrefix_;
     std::string error_;
+    std::string cutShort_;
+    bool notStarted_ = false;
+    double seconds_ = 0;
     TCheckCounts counts_;
     size_t cursor_ = 0; // the block after the last one that reported in order
     size_t restartedAfter_ = 0;

@@ -665,6 +665,43 @@ TEST(RunOnADevice, AProgrammerThatFailsLeavesTheProgramNotRunAndItsLog) {
     EXPECT_EQ(ReadFileBytes(folder / "p.upload.log"), "fake-device: no device answers on the programmer\n");
 }
 
+// The stand-in compiler's program with a restart jumps back to its start after its last block, as a device
+// that resets does: the run names it so, and judges the first pass, the same way in every one of 20 runs
+// (whatever pieces the output arrives in).
+const std::string RestartLine =
+    ": 64 blocks: 64 passed, 0 failed, 0 did not report (the program started again "
+    "after block 64: the device reset, or the program is larger than the device's "
+    "memory)\n";
+
+TEST(Run, AProgramThatStartsAgainIsNamedSoInTwentyRunsOnTheSimulator) {
+    const TTempFolder folder;
+    const std::string program = WriteSbyteLtByte(folder);
+    const TProcessResult compiled =
+        Gen({"run", program, "--simulate", "--compile", CompileCommand("--restart")});
+    ASSERT_NE(compiled.Out.find(program + RestartLine), std::string::npos) << compiled.Out << compiled.Err;
+    for (int run = 1; run <= 20; ++run) {
+        const TProcessResult result = Gen({"run", program, "--simulate"});
+        EXPECT_EQ(result.ExitCode, 0) << "run " << run << ": " << result.Err;
+        EXPECT_EQ(result.Out.substr(0, result.Out.find('\n') + 1), program + RestartLine) << "run " << run;
+    }
+}
+
+TEST(RunOnADevice, AProgramThatStartsAgainIsNamedSoInTwentyRuns) {
+    const TTempFolder folder;
+    TLinkedPorts ports(folder);
+    ASSERT_TRUE(std::filesystem::exists(ports.RunnerSide())) << "socat did not start";
+    const std::string program = WriteSbyteLtByte(folder);
+    const std::string upload = "'" + FakeDevice + "' --delay-ms 50 {hex} '" + ports.DeviceSide() + "'";
+    const TProcessResult compiled = Gen({"run", program, "--compile", CompileCommand("--restart"), "--upload",
+                                         upload, "--port", ports.RunnerSide()});
+    ASSERT_NE(compiled.Out.find(program + RestartLine), std::string::npos) << compiled.Out << compiled.Err;
+    for (int run = 1; run <= 20; ++run) {
+        const TProcessResult result = Gen({"run", program, "--upload", upload, "--port", ports.RunnerSide()});
+        EXPECT_EQ(result.ExitCode, 0) << "run " << run << ": " << result.Err;
+        EXPECT_EQ(result.Out.substr(0, result.Out.find('\n') + 1), program + RestartLine) << "run " << run;
+    }
+}
+
 // A programmer that never ends is ended at its time limit, with what it started.
 TEST(RunOnADevice, AHungProgrammerEndsAtItsTimeLimit) {
     const TTempFolder folder;
