@@ -689,7 +689,7 @@ void TRunner::RunOne(TProgramRun& program) {
                                    check.RestartedAfter() > 0        ? check.RestartText()
                                    : check.Missing() > 0 || cutShort ? EndNote(end, program, options_)
                                                                      : "");
-    if (program.Outcome == TOutcome::Passed) {
+    if (program.Outcome == TOutcome::Passed && check.Notes().empty()) {
         RemoveFile(captureLog);
     } else {
         try {

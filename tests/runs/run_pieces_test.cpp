@@ -205,8 +205,9 @@ TEST(SimulatorScript, SetsTheClockReceiverBudgetAndQuits) {
 // The steps of device time end at their places among the bytes however the console is cut, and the budget
 // has run out at the last step's end only.
 TEST(SimulatorConsole, DecodesBytesSplitAnywhereAndKeepsTheTalkApart) {
-    std::string console = "**gpsim> running...\n<2D><31><20><3C><20>cycle break: 0x1 = 1\n**gpsim> running...\n"
-                          "<30><20><59><65><73><0D>cycle break: 0x2 = 2\n";
+    std::string console =
+        "**gpsim> running...\n<2D><31><20><3C><20>cycle break: 0x1 = 1\n**gpsim> running...\n"
+        "<30><20><59><65><73><0D>cycle break: 0x2 = 2\n";
     std::vector<size_t> expectedTicks = {5, 11};
     for (unsigned tick = 3; tick <= SimulatorTicks; ++tick) {
         console += "**gpsim> running...\ncycle break: 0x3 = 3\n";
