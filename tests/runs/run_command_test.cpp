@@ -245,6 +245,29 @@ TEST(Run, AFailedCompileIsAnErrorWhileTheRunGoesOn) {
     EXPECT_EQ(RunProcess("/usr/bin/xmllint", {"--noout", folder / "run.xml"}).ExitCode, 0);
 }
 
+// The JSON names the logs beside a program that are there when the run ends: none for a program that passed
+// (its old capture is removed), the capture of one that failed.
+TEST(Run, TheJsonNamesOnlyTheLogsThatExist) {
+    const TTempFolder folder;
+    const std::string good = WriteSbyteLtByte(folder, "good.bas");
+    const std::string bad = WriteSbyteLtByte(folder, "bad.bas");
+    WriteFileBytes(folder / "good.capture.log", "an old capture, which the run removes");
+    const std::string compile = "case {program} in *bad.bas) " + CompileCommand("--wrong-branch 3") +
+                                ";; *) " + CompileCommand() + ";; esac";
+    const TProcessResult result =
+        Gen({"run", good, bad, "--simulate", "--compile", compile, "--format", "json"});
+    EXPECT_EQ(result.ExitCode, 1) << result.Err;
+    const std::string badLog = folder / "bad.capture.log";
+    EXPECT_NE(result.Out.find("\"program\": \"" + good +
+                              "\", \"outcome\": \"passed\",\n      \"captures\": [\"" +
+                              folder / "good.capture.log" + "\"], \"logs\": []"),
+              std::string::npos)
+        << result.Out;
+    EXPECT_NE(result.Out.find("\"logs\": [\"" + badLog + "\"]"), std::string::npos) << result.Out;
+    EXPECT_FALSE(std::filesystem::exists(folder / "good.capture.log"));
+    EXPECT_TRUE(std::filesystem::exists(badLog));
+}
+
 TEST(Run, WithoutACompileCommandTheHexBesideTheProgramRuns) {
     const TTempFolder folder;
     const std::string program = WriteSbyteLtByte(folder);
