@@ -10,6 +10,7 @@
 #include "errors.h"
 #include "output_file.h"
 #include "platform_places.h"
+#include "report_printer.h"
 #include "runner.h"
 
 namespace {
@@ -355,9 +356,11 @@ int RunRunCommand(const std::vector<std::string>& args) {
         options.Origin.Shards = parsed.ShardCount;
         options.Programs = ShardOf(options.Programs, parsed.ShardIndex, parsed.ShardCount);
         if (options.Programs.empty()) {
-            TOutputFile out("-");
-            out.Write("shard " + *parsed.Shard + " holds no program\n");
-            out.Commit();
+            // A CI job of an empty slice still leaves the report it was asked for: valid, of no tests.
+            TReportPrinter printer(options.Format, options.Report);
+            printer.Note("shard " + *parsed.Shard + " holds no program\n");
+            printer.WriteFormatted({}, &options.Origin);
+            printer.Commit();
             return 0;
         }
     }

@@ -437,12 +437,18 @@ TCampaignOutcome WriteCampaign(const TCampaignPlan& plan) {
 
 std::string ProgramLine(std::string_view name, const TCheckRun& run, std::string_view note) {
     const TCheckCounts& counts = run.Counts();
+    const TBlockCounts blocks = run.BlockCounts();
     std::string line = std::string(name) + ": " + CountOf(run.Program()->Blocks().size(), "block", "blocks") +
-                       ": " + std::to_string(counts.Results - counts.Failed) + " passed, " +
-                       std::to_string(counts.Failed) + " failed, " + std::to_string(run.Missing()) +
-                       " did not report";
+                       ": " + std::to_string(blocks.Passed) + " passed, " + std::to_string(blocks.Failed) +
+                       " failed, " + std::to_string(blocks.DidNotReport) + " did not report";
+    if (blocks.CutShort > 0) {
+        line += ", " + std::to_string(blocks.CutShort) + " cut short";
+    }
     if (counts.OutOfPlace > 0) {
         line += ", " + CountOf(counts.OutOfPlace, "result", "results") + " out of place";
+    }
+    if (counts.Repeated > 0) {
+        line += ", " + CountOf(counts.Repeated, "result", "results") + " repeated";
     }
     if (!note.empty()) {
         line += " (" + std::string(note) + ")";
@@ -468,6 +474,7 @@ void TRunTally::Add(const TCheckRun& run) {
     counts_.Prefixed += counts.Prefixed;
     counts_.Reported += counts.Reported;
     counts_.OutOfPlace += counts.OutOfPlace;
+    counts_.Repeated += counts.Repeated;
     missing_ += run.Missing();
 }
 

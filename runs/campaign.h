@@ -163,8 +163,9 @@ TCampaignOutcome WriteCampaign(const TCampaignPlan& plan);
 // --- The tally of a run or a check -------------------------------------------------------------------------
 
 // A program's line in the report of a run or a check of several programs, `name` as the report shows it:
-// "<name>: 40 blocks: 38 passed, 2 failed, 0 did not report", then ", 3 results out of place" when there
-// were any, then " (<note>)" when a note is given. No line end.
+// "<name>: 40 blocks: 38 passed, 2 failed, 0 did not report" (one verdict a block: they add up to its
+// blocks), then ", 3 results out of place" and ", 1 result repeated" when there were any, then " (<note>)"
+// when a note is given. No line end.
 std::string ProgramLine(std::string_view name, const TCheckRun& run, std::string_view note = {});
 
 // "16 programs: 12 passed, 2 failed, 2 without a capture": the number of programs, then how many ended each

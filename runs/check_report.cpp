@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 
 #include "campaign.h"
 #include "message_text.h"
@@ -86,11 +87,16 @@ std::string TapText(std::string_view text) {
 // One test of a run, as every format shows it.
 struct TTest {
     std::string Name;    // "block 51: -1 < 0", or "cap.log:3: -1 < 0" without a program
-    std::string Where;   // "test.bas:412", or the capture's "cap.log:3"
-    std::string Status;  // "passed", "failed", "did not report", "out of place"
+    std::string File;    // "test.bas", or the capture "cap.log"
+    std::string Status;  // "passed", "failed", "did not report", "out of place", "error", "not started"
     std::string Message; // for a test that did not pass: what went wrong
     std::string Capture; // where its report stands ("cap.log:3"), "" when none
+    size_t Line = 0;     // in File: the block's If, or the result's line; 0 when none
     TBaselineClass Class = TBaselineClass::None;
+    double Seconds = 0; // from the result before its report to its report
+
+    // "test.bas:412", "cap.log:3", or the file alone.
+    std::string Where() const { return Line == 0 ? File : File + ":" + std::to_string(Line); }
 };
 
 // The record of the run at `index`, where there is one.
@@ -105,12 +111,15 @@ std::string CaptureWhere(const TCheckRun& run, uint32_t capture, size_t line) {
     return run.Captures()[capture] + ":" + std::to_string(line);
 }
 
-// Calls `visit` for every test of the run, in order. A run that could not happen is one test, in error.
+// Calls `visit` for every test of the run, in order: with a program, a test for every block whatever
+// happened to it (a run that could not happen has every block in error, or skipped when it never started).
+// A run without a program that could not happen is one test, in error.
 template <typename TVisit>
 void ForEachTest(const TCheckRun& run, TVisit visit, const TProgramRecord* record = nullptr) {
-    if (!run.Error().empty()) {
-        const std::string name = run.Program() != nullptr ? run.Program()->Name() : "";
-        visit(TTest{run.Error(), name, "error", run.Error(), ""});
+    const std::string whole = run.NotStarted() ? "not started" : "error";
+    if (!run.Error().empty() && run.Program() == nullptr) {
+        visit(TTest{run.Error(), run.Captures().empty() ? "" : run.Captures().front(), whole, run.Error(), "",
+                    0});
         return;
     }
     if (const TCheckProgram* program = run.Program()) {
@@ -119,19 +128,26 @@ void ForEachTest(const TCheckRun& run, TVisit visit, const TProgramRecord* recor
             const TProgramBlock& block = blocks[i];
             const TBlockOutcome& outcome = run.Outcomes()[i];
             const std::string relation = ProgramRelation(block);
-            TTest test{"block " + std::to_string(block.Number) + ": " + relation,
-                       program->Name() + ":" + std::to_string(block.IfLine), "passed", "",
-                       CaptureWhere(run, outcome.Capture, outcome.CaptureLine)};
-            if (outcome.Status == TBlockStatus::Failed) {
+            TTest test{
+                "block " + std::to_string(block.Number) + ": " + relation, program->Name(), "passed", "",
+                CaptureWhere(run, outcome.Capture, outcome.CaptureLine),   block.IfLine};
+            if (!run.Error().empty()) {
+                test.Status = whole;
+                test.Message = run.Error();
+            } else if (outcome.Status == TBlockStatus::Failed) {
                 test.Status = "failed";
                 test.Message = "failed: " + relation;
             } else if (outcome.Status == TBlockStatus::NotReported) {
                 test.Status = "did not report";
                 test.Message = "did not report: " + relation;
+            } else if (outcome.Status == TBlockStatus::CutShort) {
+                test.Status = "error";
+                test.Message = "cut short (" + run.CutShortWhy() + "): " + relation;
             }
             if (record != nullptr && i < record->Blocks.size()) {
                 test.Class = record->Blocks[i].Class;
             }
+            test.Seconds = outcome.Seconds;
             visit(test);
         }
         if (run.Counts().OutOfPlace > 0) {
@@ -140,15 +156,20 @@ void ForEachTest(const TCheckRun& run, TVisit visit, const TProgramRecord* recor
                 notes += note + "\n";
             }
             visit(TTest{program->Name() + ": results out of place", program->Name(), "out of place",
-                        CountOf(run.Counts().OutOfPlace, "result", "results") + " out of place\n" + notes,
-                        ""});
+                        CountOf(run.Counts().OutOfPlace, "result", "results") + " out of place\n" + notes, "",
+                        0});
         }
         return;
     }
     run.Results().ForEach([&](const TResultRecord& result) {
         const std::string where = CaptureWhere(run, result.Capture, result.Line);
-        TTest test{where + ": " + result.Relation, where, result.Passed ? "passed" : "failed",
-                   result.Passed ? "" : "failed: " + result.Relation, where};
+        const bool known = result.Capture < run.Captures().size();
+        TTest test{where + ": " + result.Relation,
+                   known ? run.Captures()[result.Capture] : "",
+                   result.Passed ? "passed" : "failed",
+                   result.Passed ? "" : "failed: " + result.Relation,
+                   where,
+                   known ? result.Line : 0};
         visit(test);
     });
 }
@@ -168,26 +189,37 @@ struct TTotals {
     size_t Tests = 0;
     size_t Failures = 0;
     size_t Errors = 0;
-    size_t Skipped = 0; // known failures of the baseline
+    size_t Skipped = 0; // known failures of the baseline, and tests of programs never started
+    double Seconds = 0;
 };
 
 TTotals CountTests(const TCheckRun& run, const TProgramRecord* record = nullptr) {
     TTotals totals;
-    if (run.Program() == nullptr) {
+    if (run.Program() == nullptr && run.Error().empty()) {
         // One test per result line: the counts say it without reading the results back.
-        return {run.Results().Size(), run.Counts().Failed};
+        return {run.Results().Size(), run.Counts().Failed, 0, 0, run.Seconds()};
     }
     ForEachTest(
         run,
         [&](const TTest& test) {
             ++totals.Tests;
             const bool known = test.Class == TBaselineClass::Known;
-            totals.Failures += test.Status == "passed" || test.Status == "error" || known ? 0 : 1;
+            const bool skipped = known || test.Status == "not started";
+            totals.Failures += test.Status == "passed" || test.Status == "error" || skipped ? 0 : 1;
             totals.Errors += test.Status == "error" ? 1 : 0;
-            totals.Skipped += known ? 1 : 0;
+            totals.Skipped += skipped ? 1 : 0;
+            totals.Seconds += test.Seconds;
         },
         record);
+    totals.Seconds = std::max(totals.Seconds, run.Seconds());
     return totals;
+}
+
+// Seconds as JUnit's "time" attribute: "0.125".
+std::string TimeText(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", seconds);
+    return text;
 }
 
 } // namespace
@@ -249,13 +281,17 @@ void WriteTapReport(const std::vector<const TCheckRun*>& runs, const TReportSink
             *run,
             [&](const TTest& test) {
                 const bool passed = test.Status == "passed";
+                const bool skipped = test.Status == "not started";
                 // A test named by its place already ("cap.log:3: -1 < 0") is not preceded by it again.
-                const bool namedByPlace = test.Name.starts_with(test.Where + ": ");
+                const bool namedByPlace = test.Name.starts_with(test.Where() + ": ");
                 std::string line =
-                    std::string(passed ? "ok " : "not ok ") + std::to_string(++number) + " - " +
-                    (namedByPlace ? "" : TapText(test.Where) + ": ") + TapText(test.Name) +
-                    (passed || test.Class != TBaselineClass::Known ? "" : " # TODO known failure") + "\n";
-                if (!passed) {
+                    std::string(passed || skipped ? "ok " : "not ok ") + std::to_string(++number) + " - " +
+                    (namedByPlace ? "" : TapText(test.Where()) + ": ") + TapText(test.Name) +
+                    (skipped                                         ? " # SKIP " + TapText(test.Message)
+                     : passed || test.Class != TBaselineClass::Known ? ""
+                                                                     : " # TODO known failure") +
+                    "\n";
+                if (!passed && !skipped) {
                     // A YAML block that TAP 13 readers show with the failure.
                     line +=
                         "  ---\n  message: " + JsonString(test.Message.substr(0, test.Message.find('\n'))) +
@@ -272,7 +308,7 @@ void WriteTapReport(const std::vector<const TCheckRun*>& runs, const TReportSink
 }
 
 void WriteJunitReport(const std::vector<const TCheckRun*>& runs, const TReportSink& out,
-                      const TReportRecord* record) {
+                      const TReportRecord* record, std::string_view command) {
     TTotals all;
     for (size_t index = 0; index < runs.size(); ++index) {
         const TTotals totals = CountTests(*runs[index], RecordOf(record, index));
@@ -280,24 +316,39 @@ void WriteJunitReport(const std::vector<const TCheckRun*>& runs, const TReportSi
         all.Failures += totals.Failures;
         all.Errors += totals.Errors;
         all.Skipped += totals.Skipped;
+        all.Seconds += totals.Seconds;
     }
-    out("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"comparison-gen check\" tests=\"" +
+    out("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"" + XmlText(command) + "\" tests=\"" +
         std::to_string(all.Tests) + "\" failures=\"" + std::to_string(all.Failures) + "\" errors=\"" +
         std::to_string(all.Errors) + "\"" +
-        (all.Skipped > 0 ? " skipped=\"" + std::to_string(all.Skipped) + "\"" : "") + ">\n");
+        (all.Skipped > 0 ? " skipped=\"" + std::to_string(all.Skipped) + "\"" : "") + " time=\"" +
+        TimeText(all.Seconds) + "\">\n");
     for (size_t index = 0; index < runs.size(); ++index) {
         const TCheckRun* run = runs[index];
         const TTotals totals = CountTests(*run, RecordOf(record, index));
         const std::string suite = XmlText(RunName(*run));
         out("  <testsuite name=\"" + suite + "\" tests=\"" + std::to_string(totals.Tests) + "\" failures=\"" +
             std::to_string(totals.Failures) + "\" errors=\"" + std::to_string(totals.Errors) +
-            "\" skipped=\"" + std::to_string(totals.Skipped) + "\">\n");
+            "\" skipped=\"" + std::to_string(totals.Skipped) + "\" time=\"" + TimeText(totals.Seconds) +
+            "\">\n");
+        if (!run->Notes().empty() && run->Counts().OutOfPlace == 0) {
+            std::string notes;
+            for (const auto& note : run->Notes()) {
+                notes += note + "\n";
+            }
+            out("    <system-out>" + XmlText(notes) + "</system-out>\n");
+        }
         ForEachTest(
             *run,
             [&](const TTest& test) {
                 std::string element = "    <testcase classname=\"" + suite + "\" name=\"" +
-                                      XmlText(test.Name) + "\" file=\"" + XmlText(test.Where) + "\"";
-                if (test.Status == "passed" && test.Class == TBaselineClass::Fixed) {
+                                      XmlText(test.Name) + "\" file=\"" + XmlText(test.File) + "\"" +
+                                      (test.Line > 0 ? " line=\"" + std::to_string(test.Line) + "\"" : "") +
+                                      " time=\"" + TimeText(test.Seconds) + "\"";
+                if (test.Status == "not started") {
+                    element +=
+                        ">\n      <skipped message=\"" + XmlText(test.Message) + "\"/>\n    </testcase>\n";
+                } else if (test.Status == "passed" && test.Class == TBaselineClass::Fixed) {
                     element += ">\n      <system-out>fixed: it failed in the baseline</system-out>\n    "
                                "</testcase>\n";
                 } else if (test.Class == TBaselineClass::Known && test.Status != "passed") {
@@ -325,20 +376,20 @@ void WriteJunitReport(const std::vector<const TCheckRun*>& runs, const TReportSi
 }
 
 void WriteReport(TReportFormat format, const std::vector<const TCheckRun*>& runs, const TReportSink& out,
-                 const TReportRecord* record) {
+                 const TReportRecord* record, std::string_view command) {
     switch (format) {
     case TReportFormat::Tap:
         WriteTapReport(runs, out, record);
         break;
     case TReportFormat::Junit:
-        WriteJunitReport(runs, out, record);
+        WriteJunitReport(runs, out, record, command);
         break;
     case TReportFormat::Json:
         if (record != nullptr) {
             WriteJsonRecord(*record, out);
         } else {
             TReportRecord made;
-            made.Command = "comparison-gen check";
+            made.Command = command;
             for (const TCheckRun* run : runs) {
                 const std::string name = run->Program() != nullptr ? run->Program()->Name() : "";
                 made.Programs.push_back(ProgramRecordOf(*run, name, ReadProgramComparison(name)));

@@ -30,18 +30,25 @@ using TReportSink = std::function<void(std::string_view bytes)>;
 // programs are the runs, in the same order, with what a baseline made of each block.
 
 // A test stream as `prove` reads it: "TAP version 13", the plan, then "ok N - ..." or "not ok N - ..."; a
-// known failure of the baseline is "not ok N - ... # TODO known failure".
+// known failure of the baseline is "not ok N - ... # TODO known failure", a block of a program never started
+// "ok N - ... # SKIP <why>".
 void WriteTapReport(const std::vector<const TCheckRun*>& runs, const TReportSink& out,
                     const TReportRecord* record = nullptr);
 
-// <testsuites> holding one <testsuite> per run, one <testcase> per test; a failure carries the relation. A
-// known failure of the baseline is skipped ("known failure: ..."), a block fixed since it passes with a note.
+// <testsuites> named after `command` ("comparison-gen run"), holding one <testsuite> per run, one <testcase>
+// per test, each with its `file` (the path alone), its `line` where it has one, and its `time` in seconds; a
+// failure carries the relation. A block of a program that did not run, or was cut short, is an error; of a
+// program never started, skipped. A known failure of the baseline is skipped ("known failure: ..."), a block
+// fixed since it passes with a note. What a run noted (a restart, a line repeated) is its suite's
+// <system-out>.
 void WriteJunitReport(const std::vector<const TCheckRun*>& runs, const TReportSink& out,
-                      const TReportRecord* record = nullptr);
+                      const TReportRecord* record = nullptr,
+                      std::string_view command = "comparison-gen check");
 
-// The JSON form of the record (report_record.h); without one, the record the runs make of themselves.
+// The JSON form of the record (report_record.h); without one, the record the runs make of themselves. Zero
+// runs make a valid report of no tests in every format.
 void WriteReport(TReportFormat format, const std::vector<const TCheckRun*>& runs, const TReportSink& out,
-                 const TReportRecord* record = nullptr);
+                 const TReportRecord* record = nullptr, std::string_view command = "comparison-gen check");
 
 // `text` as valid UTF-8 with control characters (but LF when `keepLineEnds`) and bytes that are not UTF-8
 // shown as "\xNN".

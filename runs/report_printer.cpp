@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "report_record.h"
+
 TReportPrinter::TReportPrinter(TReportFormat format, const std::optional<std::string>& report)
     : format_(format), report_(report), textShown_(format == TReportFormat::Text || report.has_value()) {
     if (report) {
@@ -50,7 +52,11 @@ void TReportPrinter::Note(std::string_view text) {
     std::fflush(stderr);
 }
 
-void TReportPrinter::WriteFormatted(const std::vector<const TCheckRun*>& runs, const TReportRecord* record) {
+void TReportPrinter::WriteFormatted(const std::vector<const TCheckRun*>& runs, const TReportRecord* record,
+                                    std::string_view command) {
+    if (record != nullptr && !record->Command.empty()) {
+        command = record->Command;
+    }
     if (format_ == TReportFormat::Text) {
         return;
     }
@@ -58,12 +64,12 @@ void TReportPrinter::WriteFormatted(const std::vector<const TCheckRun*>& runs, c
     if (!report_) {
         Guarded(outFailed_, failure, [&] {
             WriteReport(
-                format_, runs, [&](std::string_view bytes) { out_.Write(bytes); }, record);
+                format_, runs, [&](std::string_view bytes) { out_.Write(bytes); }, record, command);
         });
     } else {
         Guarded(reportFailed_, failure, [&] {
             WriteReport(
-                format_, runs, [&](std::string_view bytes) { formatted_->Write(bytes); }, record);
+                format_, runs, [&](std::string_view bytes) { formatted_->Write(bytes); }, record, command);
             formatted_->Commit();
         });
     }

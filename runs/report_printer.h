@@ -34,8 +34,9 @@ public:
     // The progress line on a terminal (nowhere otherwise).
     TProgressLine& Progress() { return progress_; }
     // Writes the machine-readable report of `runs` (nothing for --format text), from their `record` where
-    // given (check_report.h).
-    void WriteFormatted(const std::vector<const TCheckRun*>& runs, const TReportRecord* record = nullptr);
+    // given (check_report.h), named after the record's command, else `command`.
+    void WriteFormatted(const std::vector<const TCheckRun*>& runs, const TReportRecord* record = nullptr,
+                        std::string_view command = "comparison-gen check");
     // Makes the outputs whole: the report file appears, standard output is flushed.
     void Commit();
 

@@ -548,11 +548,17 @@ TProgramRecord ProgramRecordOf(const TCheckRun& run, const std::string& path,
     record.Captures = run.Captures();
     record.Counts = run.Counts();
     record.DidNotReport = run.Program() != nullptr ? run.Missing() : 0;
-    if (!record.Error.empty()) {
+    if (run.NotStarted()) {
+        record.Outcome = "not started";
+    } else if (!record.Error.empty()) {
         record.Outcome = record.Error.starts_with("not compiled") ? "not compiled" : "not run";
+    } else if (!run.CutShortWhy().empty()) {
+        record.Outcome = run.CutShortWhy() == "interrupted" ? "interrupted" : "cut short";
+        record.Error = "cut short: " + run.CutShortWhy();
     } else {
         record.Outcome = run.ExitCode() == 0 ? "passed" : "failed";
     }
+    record.Seconds = run.Seconds();
     const auto where = [&](uint32_t capture, size_t line) {
         return line == 0 || capture >= run.Captures().size() ? std::string()
                                                              : run.Captures()[capture] + ":" + Number(line);
@@ -575,7 +581,10 @@ TProgramRecord ProgramRecordOf(const TCheckRun& run, const std::string& path,
                        std::string(ComparisonOperators[block.Operator].Text),
                        block.Boolean};
             out.Relation = ProgramRelation(block);
-            if (!record.Error.empty()) {
+            if (run.NotStarted()) {
+                out.Verdict = TBlockVerdict::NotStarted;
+                out.Message = record.Error;
+            } else if (!run.Error().empty()) {
                 out.Verdict = TBlockVerdict::Error;
                 out.Message = record.Error;
             } else if (outcome.Status == TBlockStatus::Passed) {
@@ -583,6 +592,9 @@ TProgramRecord ProgramRecordOf(const TCheckRun& run, const std::string& path,
             } else if (outcome.Status == TBlockStatus::Failed) {
                 out.Verdict = TBlockVerdict::Failed;
                 out.Message = "failed: " + out.Relation;
+            } else if (outcome.Status == TBlockStatus::CutShort) {
+                out.Verdict = TBlockVerdict::Error;
+                out.Message = "cut short (" + run.CutShortWhy() + "): " + out.Relation;
             } else {
                 out.Message = "did not report: " + out.Relation;
             }

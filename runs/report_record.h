@@ -88,8 +88,9 @@ struct TBlockRecord {
 
 struct TProgramRecord {
     std::string Program; // the program's path as the run or check was given it
-    std::string Outcome; // "passed", "failed", "not compiled", "not run", "interrupted", "not started"
-    std::string Error;   // why it did not run or was cut short; "" otherwise
+    std::string Outcome; // "passed", "failed", "not compiled", "not run", "interrupted", "cut short" (the
+                         // port hung up or failed), "not started"
+    std::string Error;   // why it did not run or was cut short ("cut short: the port hung up"); "" otherwise
     std::vector<std::string> Notes; // what the text report says of the program as a whole: results repeated
                                     // or out of place, "the program started again after block N: ..."
     std::vector<std::string> Logs; // the logs kept beside the program that exist (compile, upload, simulator,

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -168,6 +169,34 @@ private:
     bool outputOpen_ = true;
 };
 
+// When to stop reading a program's output once every block has its verdict: a program may yet start again
+// (a device that resets after its last block), which is seen if its first result comes within a step of
+// the simulator's device time (two steps' ends after the last verdict), or within SettleSeconds of wall time
+// on a device. A program that started again is done at once: nothing after it is judged.
+constexpr double SettleSeconds = 0.5;
+
+class TSettle {
+public:
+    // After a piece of output went to `check`; `tick`: a step of device time ended after it.
+    void Look(const TCheckRun& check, bool tick) {
+        if (check.RestartedAfter() > 0) {
+            done_ = true;
+            return;
+        }
+        if (check.AllReported() && !ticksSince_) {
+            ticksSince_ = 0;
+        }
+        if (tick && ticksSince_ && ++*ticksSince_ >= 2) {
+            done_ = true;
+        }
+    }
+    bool Done() const { return done_; }
+
+private:
+    std::optional<unsigned> ticksSince_;
+    bool done_ = false;
+};
+
 // Lines of what a device sends, handed to the check as they arrive, and the bytes kept for the capture log.
 class TDeviceReader {
 public:
@@ -183,6 +212,7 @@ public:
         lines_.Finish([&](std::string_view line, size_t number) { check_.Line(line, number); });
     }
     bool AllReported() const { return check_.AllReported(); }
+    const TCheckRun& Check() const { return check_; }
     const std::string& Capture() const { return capture_; }
 
 private:
@@ -210,6 +240,7 @@ private:
     void CommandMissing(TProgramRun& program, TOutcome outcome, const std::string& message);
     bool NotFound(TProgramRun& program, const TUserCommand& command, TOutcome outcome);
     void CheckPortOpens() const;
+    void NotStarted(TProgramRun& program) const;
     void Finished(TProgramRun& program);
     void CheckSimulatorStarts() const;
     void CheckFiles();
@@ -406,6 +437,15 @@ void TRunner::CheckPortOpens() const {
     }
 }
 
+// A program the run ended before: its check holds its blocks (when it could be read), none of them run.
+void TRunner::NotStarted(TProgramRun& program) const {
+    program.Outcome = TOutcome::NotStarted;
+    program.Check = std::make_unique<TCheckRun>(program.Loaded ? &program.Loaded->Program : nullptr,
+                                                [](const std::string&) {});
+    program.Check->BeginCapture(program.Path);
+    program.Check->SetNotStarted("not started: the run was " + StopWhy() + " first");
+}
+
 void TRunner::NotRun(TProgramRun& program, TOutcome outcome, const std::string& why) {
     program.Outcome = outcome;
     if (!program.Check) {
@@ -513,15 +553,26 @@ TDeviceEnd TRunner::Simulate(TProgramRun& program, const std::string& hex, TDevi
     bool simulatorEnded = false;
     char buffer[16384];
     std::string bytes;
+    std::vector<size_t> tickEnds;
+    TSettle settle;
     for (;;) {
         size_t count = 0;
         const TChildRead read = child.ReadOutput(buffer, sizeof buffer, count, PollMs);
         if (read == TChildRead::Data) {
             bytes.clear();
             output.Feed({buffer, count});
-            console.Feed({buffer, count}, bytes);
-            reader.Feed(bytes);
-            if (reader.AllReported()) {
+            tickEnds.clear();
+            console.Feed({buffer, count}, bytes, &tickEnds);
+            // The bytes go to the check a step of device time at a time, so that where the reading stops
+            // depends on the program alone, never on how its output was cut into pieces.
+            size_t from = 0;
+            for (size_t step = 0; step <= tickEnds.size() && !settle.Done(); ++step) {
+                const size_t to = step < tickEnds.size() ? tickEnds[step] : bytes.size();
+                reader.Feed(std::string_view(bytes).substr(from, to - from));
+                from = to;
+                settle.Look(reader.Check(), step < tickEnds.size());
+            }
+            if (settle.Done()) {
                 end = TDeviceEnd::AllReported;
                 break;
             }
@@ -643,11 +694,22 @@ TDeviceEnd TRunner::Upload(TProgramRun& program, TDeviceReader& reader) {
         return TDeviceEnd::OutputEnded;
     }
     RemoveFile(log);
-    const auto deadline = TClock::now() + std::chrono::duration_cast<TClock::duration>(
-                                              std::chrono::duration<double>(program.BudgetSeconds));
-    while (!ended && !reader.AllReported()) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now()).count();
+    auto deadline = TClock::now() + std::chrono::duration_cast<TClock::duration>(
+                                        std::chrono::duration<double>(program.BudgetSeconds));
+    // Once every block has its verdict, the port is read SettleSeconds longer (within the budget), to see
+    // whether the program starts again.
+    std::optional<TClock::time_point> settleEnd;
+    while (!ended && reader.Check().RestartedAfter() == 0) {
+        if (reader.AllReported() && !settleEnd) {
+            settleEnd = std::min(deadline, TClock::now() + std::chrono::duration_cast<TClock::duration>(
+                                                               std::chrono::duration<double>(SettleSeconds)));
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(settleEnd.value_or(deadline) -
+                                                                                TClock::now())
+                              .count();
+        if (left <= 0 && settleEnd) {
+            break;
+        }
         if (left <= 0) {
             ended = TDeviceEnd::Budget;
         } else if (Stopping()) {
@@ -710,15 +772,28 @@ void TRunner::RunOne(TProgramRun& program) {
     if (program.Outcome == TOutcome::NotRun) {
         return;
     }
-    program.Check->End();
+    // A program cut short (an interrupt, a port that hung up or failed) before all its blocks reported did
+    // not run to its end: its blocks without a report are errors, never failures.
+    const bool cutShort =
+        (end == TDeviceEnd::Interrupted || end == TDeviceEnd::HungUp || end == TDeviceEnd::ReadFailed) &&
+        program.Check->Missing() > 0 && program.Check->RestartedAfter() == 0;
+    if (cutShort) {
+        program.Check->CutShort(EndNote(end, program, options_));
+    } else {
+        program.Check->End();
+    }
     const TCheckRun& check = *program.Check;
-    program.Outcome = check.ExitCode() == 0 ? TOutcome::Passed : TOutcome::Failed;
+    program.Outcome = cutShort                ? TOutcome::NotRun
+                      : check.ExitCode() == 0 ? TOutcome::Passed
+                                              : TOutcome::Failed;
     std::string line = ProgramLine(EscapeControlCharacters(program.Path), check,
-                                   check.Missing() > 0 ? EndNote(end, program, options_) : "");
+                                   check.RestartedAfter() > 0        ? check.RestartText()
+                                   : check.Missing() > 0 || cutShort ? EndNote(end, program, options_)
+                                                                     : "");
     if (!program.SimulatorSaid.empty()) {
         line += "; " + EscapeControlCharacters(program.SimulatorSaid);
     }
-    if (program.Outcome == TOutcome::Passed) {
+    if (program.Outcome == TOutcome::Passed && check.Notes().empty()) {
         RemoveFile(captureLog);
     } else {
         try {
@@ -772,6 +847,7 @@ void TRunner::Work() {
         const auto start = TClock::now();
         RunOne(program);
         program.Seconds = std::chrono::duration<double>(TClock::now() - start).count();
+        program.Check->SetSeconds(program.Seconds);
         Finished(program);
     }
 }
@@ -998,7 +1074,8 @@ int TRunner::Run() {
     {
         // The watch lasts until the reports are written: on Windows a closing console waits for it.
         TInterruptWatch interrupts;
-        const unsigned jobs = std::clamp<unsigned>(options_.Jobs, 1, static_cast<unsigned>(programs_.size()));
+        const unsigned jobs = std::clamp<unsigned>(
+            options_.Jobs, 1, std::max<unsigned>(1, static_cast<unsigned>(programs_.size())));
         std::atomic<unsigned> working{0};
         std::vector<std::thread> workers;
         step([&] {
@@ -1035,6 +1112,18 @@ int TRunner::Run() {
                 printer_->Print("run stopped: the programs not yet started were not run\n");
             }
         });
+        step([&] {
+            // A program the run never came to is in every report: named in the text, skipped in the others.
+            std::string notStarted;
+            for (auto& program : programs_) {
+                if (!program.Check) {
+                    NotStarted(program);
+                    notStarted +=
+                        EscapeControlCharacters(program.Path) + ": " + program.Check->Error() + "\n";
+                }
+            }
+            printer_->Print(notStarted);
+        });
         step([&] { printer_->Print(Summary()); });
         std::vector<const TCheckRun*> runs;
         // The whole record (every block's key and texts, about 85 MB for a 1,572-program campaign) is made
@@ -1058,7 +1147,7 @@ int TRunner::Run() {
             }
         });
         record.ExitCode = ExitCodeOf(record);
-        step([&] { printer_->WriteFormatted(runs, recorded ? &record : nullptr); });
+        step([&] { printer_->WriteFormatted(runs, recorded ? &record : nullptr, record.Command); });
         if (options_.RerunFolder) {
             step([&] { WriteRerunManifest(); });
         }

@@ -37,8 +37,13 @@
 // - A program ends when every block has reported, when its budget runs out (missing blocks are then named),
 //   or when the device's output ends (the port hung up, the simulator stopped). The budget is by default
 //   twice the time its expected output takes at the baud rate (ten bits a byte), plus 2 s.
-// - What the device sent is kept in NAME.capture.log beside a program that did not pass, so that the lines
-//   the report names can be read; a program that passed leaves none (an old one is removed).
+// - What the device sent is kept in NAME.capture.log beside a program that did not pass, or whose lines the
+//   report names (a restart, a line repeated), so that they can be read; a program that passed without such
+//   a note leaves none (an old one is removed).
+// - A program ends when every block has its verdict, read a little longer to see whether it starts again
+//   (two steps of the simulator's device time, or 0.5 s on a device); a program that starts again is judged
+//   by its first pass. A program cut short (an interrupt, a port that hung up) has its blocks without a
+//   report in error, never failed; a program the run never came to is in every report, skipped.
 // - Every way out ends the children and writes the reports asked for: Ctrl-C, SIGTERM and SIGHUP (a closed
 //   terminal) end them at once and report what ran. Standard output closed ("| head") stops the run the same
 //   way, then ends the program quietly (TClosedPipe, as the generator does); an output that fails (a full

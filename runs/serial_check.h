@@ -26,7 +26,9 @@
 // per result in a TResultStore: the latest few thousand in memory, the rest in a scratch file).
 
 // What became of a block.
-enum class TBlockStatus : uint8_t { NotReported, Passed, Failed };
+// What became of a block. CutShort: its program was cut short (an interrupt, a port that hung up) before it
+// reported: an error, never a failure.
+enum class TBlockStatus : uint8_t { NotReported, Passed, Failed, CutShort };
 
 struct TBlockOutcome {
     TBlockStatus Status = TBlockStatus::NotReported;
@@ -42,17 +44,33 @@ struct TCheckCounts {
     size_t Prefixed = 0; // result lines with something before the relation
     size_t Reported = 0; // blocks that reported (with a program)
     size_t OutOfPlace = 0;
+    size_t Repeated = 0; // result lines that repeat the line before them, counted once
+};
+
+// What the blocks of a program came to, one verdict a block: they add up to its blocks.
+struct TBlockCounts {
+    size_t Passed = 0;
+    size_t Failed = 0;
+    size_t DidNotReport = 0;
+    size_t CutShort = 0;
 };
 
 // One run of a device: its captures, taken in order, and with a program the check that every block of it
-// reported exactly once and in order. Lines go in as they arrive; `print` receives each line of the text
-// report (with its line end) as soon as it is known:
+// reported exactly once and in order. Each block gets one verdict, decided by the order of the lines alone
+// (never by when they came): its first report, or the first that failed; a block reported later than its
+// place (two lines swapped) still has its report, and the line is named out of order. A result line that
+// repeats the line just before it is counted once and named. A result of a block that reported already,
+// which is no such repeat, means that the program started again (a device that reset, a program that ran past
+// the device's memory and wrapped): it is named, and what follows is not judged, so that the first pass is
+// what the verdicts say. Lines go in as they arrive; `print` receives each line of the text report (with its
+// line end) as soon as it is known:
 // - a failure: "<program>:<if line>: block <n>: failed: <the block's relation>", or without a program (or for
 //   a result of no block) "<capture>:<line>: failed: <relation printed>";
-// - a result that is not the next block's: "<capture>:<line>: <result>: <why>";
-// - blocks passed over, when the next result (or the end) shows they did not report:
-//   "<program>:<if line>: block <n>: did not report: <relation>", for a run of them
-//   "<program>:<if line>: blocks <n>-<m>: did not report: <relation> and <k> more".
+// - a result that is not the next block's: "<capture>:<line>: <result>: <why>" (why: "block <n> out of
+//   order", "block <n> repeated", "not a report of <program>", or RestartText);
+// - at the end, the blocks that did not report: "<program>:<if line>: block <n>: did not report:
+//   <relation>", for a run of them "<program>:<if line>: blocks <n>-<m>: did not report: <relation> and <k>
+//   more".
 class TCheckRun {
 public:
     using TPrint = std::function<void(const std::string& line)>;
@@ -62,11 +80,21 @@ public:
 
     void BeginCapture(std::string name);
     void Line(std::string_view line, size_t lineNumber);
-    // The input has ended (or was interrupted): the blocks that have not reported are named.
+    // The input has ended: the blocks that have not reported are named.
     void End();
+    // The input was cut short (`why`: "interrupted", "the port hung up"): in place of End, the blocks that
+    // have not reported are CutShort, errors that are named in the program's line, not one by one.
+    void CutShort(std::string why);
+    const std::string& CutShortWhy() const { return cutShort_; }
 
-    // Every block of the program has reported (never true without a program).
+    // The program's output is through: every block has its verdict, its last block has reported (only a
+    // block reported late can follow), or it started again (never true without a program).
     bool AllReported() const;
+    // The block after which the program started again (0: it did not); RestartText() says it in words.
+    size_t RestartedAfter() const { return restartedAfter_; }
+    std::string RestartText() const;
+    // The blocks' verdicts counted: passed, failed and did not report add up to the program's blocks.
+    TBlockCounts BlockCounts() const;
     const TCheckCounts& Counts() const { return counts_; }
     const TCheckProgram* Program() const { return program_; }
     const std::vector<std::string>& Captures() const { return captures_; }
@@ -83,8 +111,18 @@ public:
     // the machine-readable reports show this one error in place of its blocks.
     void SetError(std::string error) { error_ = std::move(error); }
     const std::string& Error() const { return error_; }
+    // The run never started (the run as a whole was interrupted first): the error says why, and the reports
+    // show its blocks skipped.
+    void SetNotStarted(std::string why) {
+        error_ = std::move(why);
+        notStarted_ = true;
+    }
+    bool NotStarted() const { return notStarted_; }
+    // The wall time the run took, where its runner measured it (0 otherwise).
+    void SetSeconds(double seconds) { seconds_ = seconds; }
+    double Seconds() const { return seconds_; }
 
-    // 0 all passed (and every block reported, nothing out of place, no error); 1 otherwise.
+    // 0 all passed (and every block reported, nothing out of place, no error, not cut short); 1 otherwise.
     int ExitCode() const;
     // "N comparisons: P passed, F failed", the skipped and prefixed lines, and with a program its counts.
     std::string Summary() const;
@@ -93,7 +131,8 @@ public:
 
 private:
     void Result(const TResultText& result, size_t lineNumber);
-    void PassOver(size_t upTo);
+    void Note(const std::string& text);
+    void NameUnreported();
     std::string Where(size_t lineNumber) const;
     std::string BlockWhere(size_t index) const;
 
@@ -106,8 +145,14 @@ private:
     std::vector<std::string> notes_;
     std::string firstPrefix_;
     std::string error_;
+    std::string cutShort_;
+    bool notStarted_ = false;
+    double seconds_ = 0;
     TCheckCounts counts_;
-    size_t cursor_ = 0; // the next block expected to report
+    size_t cursor_ = 0; // the block after the last one that reported in order
+    size_t restartedAfter_ = 0;
+    std::string previousResult_; // the line before, when it was a result: a repeat of it is counted once
+    size_t unreported_ = 0;      // blocks without a verdict
     bool ended_ = false;
     std::chrono::steady_clock::time_point lastResult_ = std::chrono::steady_clock::now();
 };

@@ -1,5 +1,6 @@
 #include "simulator.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -9,70 +10,38 @@ using enum TDeviceFamily;
 // The devices the simulator models with a serial port, each found sending through its transmit pin to the
 // simulator's receiver with the port set up as a generated program's header sets it.
 constexpr TSimulatedDevice Devices[] = {
-    {"16F627", StandardCore, "portb2"},
-    {"16F627A", StandardCore, "portb2"},
-    {"16F628", StandardCore, "portb2"},
-    {"16F628A", StandardCore, "portb2"},
-    {"16F648A", StandardCore, "portb2"},
-    {"16F87", StandardCore, "portb5"},
-    {"16F88", StandardCore, "portb5"},
-    {"16F73", StandardCore, "portc6"},
-    {"16F74", StandardCore, "portc6"},
-    {"16F871", StandardCore, "portc6"},
-    {"16F873", StandardCore, "portc6"},
-    {"16F873A", StandardCore, "portc6"},
-    {"16F874", StandardCore, "portc6"},
-    {"16F874A", StandardCore, "portc6"},
-    {"16F876", StandardCore, "portc6"},
-    {"16F876A", StandardCore, "portc6"},
-    {"16F877", StandardCore, "portc6"},
-    {"16F877A", StandardCore, "portc6"},
-    {"16F882", StandardCore, "portc6"},
-    {"16F883", StandardCore, "portc6"},
-    {"16F884", StandardCore, "portc6"},
-    {"16F886", StandardCore, "portc6"},
-    {"16F887", StandardCore, "portc6"},
-    {"16F687", StandardCore, "portb7"},
-    {"16F689", StandardCore, "portb7"},
-    {"16F690", StandardCore, "portb7"},
-    {"16F913", StandardCore, "portc6"},
-    {"16F914", StandardCore, "portc6"},
-    {"16F916", StandardCore, "portc6"},
-    {"16F917", StandardCore, "portc6"},
-    {"12F1822", EnhancedCore, "porta0"},
-    {"12F1840", EnhancedCore, "porta0"},
-    {"16F1705", EnhancedCore, "portc4"},
-    {"16F1709", EnhancedCore, "portc4"},
-    {"16F1788", EnhancedCore, "portc4"},
-    {"16F1823", EnhancedCore, "portc4"},
-    {"16F1825", EnhancedCore, "portc4"},
-    {"18F1220", Pic18, "portb1"},
-    {"18F1320", Pic18, "portb1"},
-    {"18F14K22", Pic18, "portb7"},
-    {"18F242", Pic18, "portc6"},
-    {"18F248", Pic18, "portc6"},
-    {"18F252", Pic18, "portc6"},
-    {"18F258", Pic18, "portc6"},
-    {"18F442", Pic18, "portc6"},
-    {"18F448", Pic18, "portc6"},
-    {"18F452", Pic18, "portc6"},
-    {"18F458", Pic18, "portc6"},
-    {"18F2221", Pic18, "portc6"},
-    {"18F2321", Pic18, "portc6"},
-    {"18F2420", Pic18, "portc6"},
-    {"18F2455", Pic18, "portc6"},
-    {"18F2520", Pic18, "portc6"},
-    {"18F2525", Pic18, "portc6"},
-    {"18F2550", Pic18, "portc6"},
-    {"18F2620", Pic18, "portc6"},
-    {"18F26K22", Pic18, "portc6"},
-    {"18F4221", Pic18, "portc6"},
-    {"18F4321", Pic18, "portc6"},
-    {"18F4420", Pic18, "portc6"},
-    {"18F4455", Pic18, "portc6"},
-    {"18F4520", Pic18, "portc6"},
-    {"18F4550", Pic18, "portc6"},
-    {"18F4620", Pic18, "portc6"},
+    {"16F627", StandardCore, "portb2"},  {"16F627A", StandardCore, "portb2"},
+    {"16F628", StandardCore, "portb2"},  {"16F628A", StandardCore, "portb2"},
+    {"16F648A", StandardCore, "portb2"}, {"16F87", StandardCore, "portb5"},
+    {"16F88", StandardCore, "portb5"},   {"16F73", StandardCore, "portc6"},
+    {"16F74", StandardCore, "portc6"},   {"16F871", StandardCore, "portc6"},
+    {"16F873", StandardCore, "portc6"},  {"16F873A", StandardCore, "portc6"},
+    {"16F874", StandardCore, "portc6"},  {"16F874A", StandardCore, "portc6"},
+    {"16F876", StandardCore, "portc6"},  {"16F876A", StandardCore, "portc6"},
+    {"16F877", StandardCore, "portc6"},  {"16F877A", StandardCore, "portc6"},
+    {"16F882", StandardCore, "portc6"},  {"16F883", StandardCore, "portc6"},
+    {"16F884", StandardCore, "portc6"},  {"16F886", StandardCore, "portc6"},
+    {"16F887", StandardCore, "portc6"},  {"16F687", StandardCore, "portb7"},
+    {"16F689", StandardCore, "portb7"},  {"16F690", StandardCore, "portb7"},
+    {"16F913", StandardCore, "portc6"},  {"16F914", StandardCore, "portc6"},
+    {"16F916", StandardCore, "portc6"},  {"16F917", StandardCore, "portc6"},
+    {"12F1822", EnhancedCore, "porta0"}, {"12F1840", EnhancedCore, "porta0"},
+    {"16F1705", EnhancedCore, "portc4"}, {"16F1709", EnhancedCore, "portc4"},
+    {"16F1788", EnhancedCore, "portc4"}, {"16F1823", EnhancedCore, "portc4"},
+    {"16F1825", EnhancedCore, "portc4"}, {"18F1220", Pic18, "portb1"},
+    {"18F1320", Pic18, "portb1"},        {"18F14K22", Pic18, "portb7"},
+    {"18F242", Pic18, "portc6"},         {"18F248", Pic18, "portc6"},
+    {"18F252", Pic18, "portc6"},         {"18F258", Pic18, "portc6"},
+    {"18F442", Pic18, "portc6"},         {"18F448", Pic18, "portc6"},
+    {"18F452", Pic18, "portc6"},         {"18F458", Pic18, "portc6"},
+    {"18F2221", Pic18, "portc6"},        {"18F2321", Pic18, "portc6"},
+    {"18F2420", Pic18, "portc6"},        {"18F2455", Pic18, "portc6"},
+    {"18F2520", Pic18, "portc6"},        {"18F2525", Pic18, "portc6"},
+    {"18F2550", Pic18, "portc6"},        {"18F2620", Pic18, "portc6"},
+    {"18F26K22", Pic18, "portc6"},       {"18F4221", Pic18, "portc6"},
+    {"18F4321", Pic18, "portc6"},        {"18F4420", Pic18, "portc6"},
+    {"18F4455", Pic18, "portc6"},        {"18F4520", Pic18, "portc6"},
+    {"18F4550", Pic18, "portc6"},        {"18F4620", Pic18, "portc6"},
     {"18F6520", Pic18, "portc6"},
 };
 
@@ -116,6 +85,16 @@ bool IsHexDigit(char c) {
 
 int HexValue(char c) {
     return c <= '9' ? c - '0' : (Upper(c) - 'A' + 10);
+}
+
+// The budget run in SimulatorTicks steps: "break c N" (an absolute cycle) and "run" for each.
+std::string Steps(uint64_t cycles) {
+    std::string steps;
+    for (unsigned tick = 1; tick <= SimulatorTicks; ++tick) {
+        const uint64_t at = std::max<uint64_t>(cycles * tick / SimulatorTicks, tick);
+        steps += "break c " + std::to_string(at) + "\nrun\n";
+    }
+    return steps;
 }
 
 } // namespace
@@ -201,20 +180,14 @@ std::string SimulatorScript(const TSimulatedDevice& device, uint32_t clockHz, ui
            "U1.hex = true\n"
            "node n1\n"
            "attach n1 " +
-           std::string(device.TxPin) +
-           " U1.RXPIN\n"
-           "break c " +
-           std::to_string(cycles) +
-           "\n"
-           "run\n"
-           "quit\n";
+           std::string(device.TxPin) + " U1.RXPIN\n" + Steps(cycles) + "quit\n";
 }
 
 uint64_t CyclesIn(double seconds, uint32_t clockHz) {
     return static_cast<uint64_t>(std::ceil(seconds * clockHz / 4.0));
 }
 
-void TSimulatorConsole::Feed(std::string_view piece, std::string& bytes) {
+void TSimulatorConsole::Feed(std::string_view piece, std::string& bytes, std::vector<size_t>* ticks) {
     std::string joined;
     if (!pending_.empty()) {
         joined = pending_ + std::string(piece);
@@ -235,7 +208,9 @@ void TSimulatorConsole::Feed(std::string_view piece, std::string& bytes) {
             }
         }
         if (c == '\n') {
-            TalkLine(line_);
+            if (TalkLine(line_) && ticks != nullptr) {
+                ticks->push_back(bytes.size());
+            }
             line_.clear();
         } else if (line_.size() < 1024) {
             line_ += c;
@@ -243,7 +218,7 @@ void TSimulatorConsole::Feed(std::string_view piece, std::string& bytes) {
     }
 }
 
-void TSimulatorConsole::TalkLine(std::string_view line) {
+bool TSimulatorConsole::TalkLine(std::string_view line) {
     if (line.find("running...") != std::string_view::npos) {
         ran_ = true;
         loading_ = false;
@@ -263,7 +238,8 @@ void TSimulatorConsole::TalkLine(std::string_view line) {
         }
     }
     if (line.find("cycle break") != std::string_view::npos) {
-        budgetRanOut_ = true;
+        ++ticks_;
+        return true;
     }
     for (const std::string_view sign : {"not a valid processor", "failed to open", "ERROR",
                                         "No cpu has been selected", "rror:", "invalid file register"}) {
@@ -274,9 +250,10 @@ void TSimulatorConsole::TalkLine(std::string_view line) {
                 kept.erase(0, prompt + 7);
             }
             errors_.push_back(kept);
-            return;
+            return false;
         }
     }
+    return false;
 }
 
 std::string TSimulatorConsole::FirstError() const {

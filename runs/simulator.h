@@ -39,7 +39,12 @@ std::string UnmodelledDeviceMessage(std::string_view name);
 // The arguments the simulator runs a device's program with (the script comes on its standard input).
 std::vector<std::string> SimulatorArguments(const TSimulatedDevice& device, const std::string& hexPath);
 
-// The script: clock, receiver at `baud` on the transmit pin, `cycles` instruction cycles, quit.
+// The script runs the budget in SimulatorTicks equal steps, each ending in a cycle break that the console
+// reports at its place among the decoded bytes: the runner's clock of device time, the same in every run.
+inline constexpr unsigned SimulatorTicks = 16;
+
+// The script: clock, receiver at `baud` on the transmit pin, `cycles` instruction cycles (in SimulatorTicks
+// steps), quit.
 std::string SimulatorScript(const TSimulatedDevice& device, uint32_t clockHz, uint32_t baud, uint64_t cycles);
 
 // The instruction cycles in `seconds` of device time at `clockHz` (four clock periods each, on every family).
@@ -49,12 +54,13 @@ uint64_t CyclesIn(double seconds, uint32_t clockHz);
 // rest (its own talk), of which it keeps the first lines for a message.
 class TSimulatorConsole {
 public:
-    // Appends the decoded bytes of `piece` to `bytes`.
-    void Feed(std::string_view piece, std::string& bytes);
+    // Appends the decoded bytes of `piece` to `bytes`; where given, `ticks` receives the offset in `bytes` of
+    // every step's end (a cycle break) the piece holds.
+    void Feed(std::string_view piece, std::string& bytes, std::vector<size_t>* ticks = nullptr);
     // Whether the simulator said that it ran the program ("running...").
     bool Ran() const { return ran_; }
-    // Whether it said that it stopped at the end of its budget of cycles ("cycle break").
-    bool BudgetRanOut() const { return budgetRanOut_; }
+    // Whether it said that it stopped at the end of its budget of cycles (the last step's "cycle break").
+    bool BudgetRanOut() const { return ticks_ >= SimulatorTicks; }
     // The first line of its talk that reports a failure (an unknown processor, a file it could not open, a
     // script error, a write to a register the device does not have), or "" when none does.
     std::string FirstError() const;
@@ -64,7 +70,8 @@ public:
     const std::string& LoadError() const { return loadError_; }
 
 private:
-    void TalkLine(std::string_view line);
+    // True for a cycle break.
+    bool TalkLine(std::string_view line);
 
     std::string pending_; // the start of a "<XX>" or of a line of talk, split across pieces
     std::string line_;
@@ -72,5 +79,5 @@ private:
     std::string loadError_;
     bool loading_ = true; // until it says it has left the loading of the program file, or runs
     bool ran_ = false;
-    bool budgetRanOut_ = false;
+    unsigned ticks_ = 0;
 };

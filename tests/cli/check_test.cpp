@@ -291,14 +291,20 @@ TEST_F(CheckCommand, TheReportFileGetsTheFormatAndStandardOutputTheText) {
         Gen({"check", capture, "--program", program_, "--format=junit", "--report", report});
     EXPECT_EQ(result.ExitCode, 1);
     EXPECT_EQ(result.Out, Check(lines_).Out);
-    const std::string xml = ReadFileBytes(report);
-    EXPECT_TRUE(xml.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n")) << xml;
+    const std::string xml = WithoutTimes(ReadFileBytes(report));
+    EXPECT_TRUE(
+        xml.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"comparison-gen "
+                        "check\""))
+        << xml;
     EXPECT_NE(xml.find("<testsuite name=\"" + program_ + "\" tests=\"255\" failures=\"1\""),
               std::string::npos);
     EXPECT_EQ(CountOccurrences(xml, "<testcase "), 255u);
-    EXPECT_NE(xml.find("name=\"block 100: 28 &gt;= 28\" file=\"" + program_ +
-                       ":815\">\n      <failure type=\"failed\" message=\"failed: 28 &gt;= 28\">"),
-              std::string::npos)
+    // The file is the path alone, its line apart, as CI viewers read them.
+    EXPECT_NE(
+        xml.find(
+            "name=\"block 100: 28 &gt;= 28\" file=\"" + program_ +
+            "\" line=\"815\" time=\"S\">\n      <failure type=\"failed\" message=\"failed: 28 &gt;= 28\">"),
+        std::string::npos)
         << xml;
 }
 

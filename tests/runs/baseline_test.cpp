@@ -93,11 +93,13 @@ TEST(Baseline, ARunIsJudgedByWhatChangedSinceItsBaseline) {
               campaign + "/byte_lt_byte.bas:40: block 2: known: 0 < 1\n" + campaign +
                   "/byte_lt_byte.bas:64: block 5: known: 0 < 128\n"
                   "0 regressions, 0 new failures, 2 known failures, 0 fixed\n");
-    const std::string xml = ReadFileBytes(junit);
-    EXPECT_NE(xml.find("tests=\"256\" failures=\"0\" errors=\"0\" skipped=\"2\">"), std::string::npos) << xml;
+    const std::string xml = WithoutTimes(ReadFileBytes(junit));
+    EXPECT_NE(xml.find("tests=\"256\" failures=\"0\" errors=\"0\" skipped=\"2\" time=\"S\">"),
+              std::string::npos)
+        << xml;
     EXPECT_NE(xml.find("name=\"block 5: 0 &lt; 128\" file=\"" + campaign +
-                       "/byte_lt_byte.bas:64\">\n      <skipped message=\"known failure: failed: 0 &lt; "
-                       "128\"/>\n    </testcase>"),
+                       "/byte_lt_byte.bas\" line=\"64\" time=\"S\">\n      <skipped message=\"known failure: "
+                       "failed: 0 &lt; 128\"/>\n    </testcase>"),
               std::string::npos)
         << xml;
 

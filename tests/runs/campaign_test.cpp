@@ -258,10 +258,16 @@ TEST(Tally, AProgramsLineCountsItsBlocksAndSaysWhatElseHappened) {
     EXPECT_EQ(ProgramLine("le.bas", failed, "its budget of 2.0 s ran out"),
               "le.bas: 3 blocks: 1 passed, 1 failed, 1 did not report (its budget of 2.0 s ran out)");
 
-    TCheckRun outOfPlace(&program, quiet);
-    Feed(outOfPlace, {"1 > 0 Yes", "1 > 0 Yes", "0 > -1 Yes", "-1 <= 0 Yes"});
-    EXPECT_EQ(ProgramLine("le.bas", outOfPlace),
-              "le.bas: 3 blocks: 4 passed, 0 failed, 0 did not report, 1 result out of place");
+    // A line repeated is counted once; two lines swapped give each block its report: the counts add up to
+    // the blocks.
+    TCheckRun repeated(&program, quiet);
+    Feed(repeated, {"1 > 0 Yes", "1 > 0 Yes", "0 > -1 Yes", "-1 <= 0 Yes"});
+    EXPECT_EQ(ProgramLine("le.bas", repeated),
+              "le.bas: 3 blocks: 3 passed, 0 failed, 0 did not report, 1 result repeated");
+    TCheckRun swapped(&program, quiet);
+    Feed(swapped, {"1 > 0 Yes", "-1 <= 0 Yes", "0 > -1 Yes"});
+    EXPECT_EQ(ProgramLine("le.bas", swapped),
+              "le.bas: 3 blocks: 3 passed, 0 failed, 0 did not report, 1 result out of place");
 }
 
 TEST(Tally, AddsUpTheProgramsAndTheBlocksThatHadNoChance) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "comparison_gen.h"
+#include "golden.h"
 #include "temp_folder.h"
 
 namespace {
@@ -31,6 +32,15 @@ const std::string FakeDevice = FAKE_DEVICE;
 // The stand-in compiler's command line, with its fault options.
 std::string CompileCommand(const std::string& faults = "") {
     return "'" + Standin + "' " + faults + (faults.empty() ? "" : " ") + "{program} {hex}";
+}
+
+// How many times `what` stands in `text`.
+size_t CountOf(const std::string& text, const std::string& what) {
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) {
+        ++count;
+    }
+    return count;
 }
 
 // Writes a generated program (or its parts) with comparison-gen.
@@ -218,17 +228,45 @@ TEST(Run, AFailedCompileIsAnErrorWhileTheRunGoesOn) {
     EXPECT_FALSE(std::filesystem::exists(folder / "bad.hex"));
     EXPECT_FALSE(std::filesystem::exists(folder / "good.compile.log"))
         << "a compile that worked keeps no log";
-    const std::string junit = ReadFileBytes(folder / "run.xml");
-    EXPECT_NE(
-        junit.find("<testsuites name=\"comparison-gen check\" tests=\"65\" failures=\"0\" errors=\"1\">"),
-        std::string::npos)
+    // The program not compiled keeps a test case per block, each in error: the report has the campaign's
+    // shape, and the JUnit root names the command that ran.
+    const std::string junit = WithoutTimes(ReadFileBytes(folder / "run.xml"));
+    EXPECT_NE(junit.find("<testsuites name=\"comparison-gen run\" tests=\"128\" failures=\"0\" errors=\"64\" "
+                         "time=\"S\">"),
+              std::string::npos)
         << junit;
+    const std::string badSuite = junit.substr(junit.find("<testsuite name=\"" + bad + "\""));
+    EXPECT_EQ(CountOf(badSuite.substr(0, badSuite.find("</testsuite>")), "<testcase "), 64u);
+    EXPECT_EQ(CountOf(junit, "<error "), 64u);
     EXPECT_NE(
         junit.find("<error type=\"error\" message=\"not compiled: the compile command ended with exit status "
                    "1"),
         std::string::npos)
         << junit;
     EXPECT_EQ(RunProcess("/usr/bin/xmllint", {"--noout", folder / "run.xml"}).ExitCode, 0);
+}
+
+// The JSON names the logs beside a program that are there when the run ends: none for a program that passed
+// (its old capture is removed), the capture of one that failed.
+TEST(Run, TheJsonNamesOnlyTheLogsThatExist) {
+    const TTempFolder folder;
+    const std::string good = WriteSbyteLtByte(folder, "good.bas");
+    const std::string bad = WriteSbyteLtByte(folder, "bad.bas");
+    WriteFileBytes(folder / "good.capture.log", "an old capture, which the run removes");
+    const std::string compile = "case {program} in *bad.bas) " + CompileCommand("--wrong-branch 3") +
+                                ";; *) " + CompileCommand() + ";; esac";
+    const TProcessResult result =
+        Gen({"run", good, bad, "--simulate", "--compile", compile, "--format", "json"});
+    EXPECT_EQ(result.ExitCode, 1) << result.Err;
+    const std::string badLog = folder / "bad.capture.log";
+    EXPECT_NE(result.Out.find("\"program\": \"" + good +
+                              "\", \"outcome\": \"passed\",\n      \"captures\": [\"" +
+                              folder / "good.capture.log" + "\"], \"logs\": []"),
+              std::string::npos)
+        << result.Out;
+    EXPECT_NE(result.Out.find("\"logs\": [\"" + badLog + "\"]"), std::string::npos) << result.Out;
+    EXPECT_FALSE(std::filesystem::exists(folder / "good.capture.log"));
+    EXPECT_TRUE(std::filesystem::exists(badLog));
 }
 
 TEST(Run, WithoutACompileCommandTheHexBesideTheProgramRuns) {
@@ -648,15 +686,24 @@ TEST(RunOnADevice, APortThatHangsUpEndsTheProgramWithWhatWasRead) {
         ports.HangUp();
     });
     const auto start = std::chrono::steady_clock::now();
-    const TProcessResult result = Gen({"run", program, "--compile", CompileCommand("--hang-after 20"),
-                                       "--upload", upload, "--port", ports.RunnerSide(), "--timeout", "60"});
+    const TProcessResult result =
+        Gen({"run", program, "--compile", CompileCommand("--hang-after 20"), "--upload", upload, "--port",
+             ports.RunnerSide(), "--timeout", "60", "--format", "junit", "--report", folder / "r.xml"});
     unplug.join();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << "the hang-up ended it";
     EXPECT_EQ(result.ExitCode, 1) << result.Err;
-    EXPECT_NE(
-        result.Out.find(program + ": 64 blocks: 20 passed, 0 failed, 44 did not report (the port hung up)\n"),
-        std::string::npos)
+    // The blocks the hang-up cut short are errors, never failures, in the text and in JUnit alike.
+    EXPECT_NE(result.Out.find(program +
+                              ": 64 blocks: 20 passed, 0 failed, 0 did not report, 44 cut short (the "
+                              "port hung up)\n1 program: 0 passed, 0 failed, 0 not compiled, 1 not run\n"),
+              std::string::npos)
         << result.Out;
+    const std::string junit = WithoutTimes(ReadFileBytes(folder / "r.xml"));
+    EXPECT_NE(junit.find("tests=\"64\" failures=\"0\" errors=\"44\" time=\"S\">"), std::string::npos)
+        << junit;
+    EXPECT_NE(junit.find("<error type=\"error\" message=\"cut short (the port hung up): 126 &lt; 16\">"),
+              std::string::npos)
+        << junit;
 }
 
 TEST(RunOnADevice, AHangGivesMissingBlocksWhenItsTimeRunsOut) {
@@ -682,11 +729,54 @@ TEST(RunOnADevice, AProgrammerThatFailsLeavesTheProgramNotRunAndItsLog) {
                                        "'" + FakeDevice + "' --fail {hex} '" + ports.DeviceSide() + "'",
                                        "--port", ports.RunnerSide(), "--format", "tap"});
     EXPECT_EQ(result.ExitCode, 1);
-    EXPECT_NE(
-        result.Out.find("not ok 1 - " + program + ": not run: the upload command ended with exit status 3"),
-        std::string::npos)
+    EXPECT_NE(result.Out.find("not ok 1 - " + program +
+                              ":32: block 1: -128 < 0\n  ---\n  message: \"not run: the upload command ended "
+                              "with exit status 3"),
+              std::string::npos)
         << result.Out;
+    EXPECT_EQ(CountOf(result.Out, "  status: \"error\"\n"), 64u) << "every block of it, in error";
     EXPECT_EQ(ReadFileBytes(folder / "p.upload.log"), "fake-device: no device answers on the programmer\n");
+}
+
+// The stand-in compiler's program with a restart jumps back to its start after its last block, as a device
+// that resets does: the run names it so, at the line where it shows, and judges the first pass, the same way
+// in every one of 20 runs (whatever pieces the output arrives in). The capture the note names is kept.
+std::string RestartText(const std::string& program) {
+    const std::string words =
+        "the program started again after block 64: the device reset, or the program is larger than the "
+        "device's memory";
+    return program.substr(0, program.size() - 4) + ".capture.log:65: -128 < 0 Yes: " + words + "\n" +
+           program + ": 64 blocks: 64 passed, 0 failed, 0 did not report (" + words + ")\n";
+}
+
+TEST(Run, AProgramThatStartsAgainIsNamedSoInTwentyRunsOnTheSimulator) {
+    const TTempFolder folder;
+    const std::string program = WriteSbyteLtByte(folder);
+    const TProcessResult compiled =
+        Gen({"run", program, "--simulate", "--compile", CompileCommand("--restart")});
+    ASSERT_TRUE(compiled.Out.starts_with(RestartText(program))) << compiled.Out << compiled.Err;
+    for (int run = 1; run <= 20; ++run) {
+        const TProcessResult result = Gen({"run", program, "--simulate"});
+        EXPECT_EQ(result.ExitCode, 0) << "run " << run << ": " << result.Err;
+        EXPECT_TRUE(result.Out.starts_with(RestartText(program))) << "run " << run << ": " << result.Out;
+    }
+    EXPECT_NE(ReadFileBytes(folder / "p.capture.log").find("-128 < 0 Yes\r"), std::string::npos);
+}
+
+TEST(RunOnADevice, AProgramThatStartsAgainIsNamedSoInTwentyRuns) {
+    const TTempFolder folder;
+    TLinkedPorts ports(folder);
+    ASSERT_TRUE(std::filesystem::exists(ports.RunnerSide())) << "socat did not start";
+    const std::string program = WriteSbyteLtByte(folder);
+    const std::string upload = "'" + FakeDevice + "' --delay-ms 50 {hex} '" + ports.DeviceSide() + "'";
+    const TProcessResult compiled = Gen({"run", program, "--compile", CompileCommand("--restart"), "--upload",
+                                         upload, "--port", ports.RunnerSide()});
+    ASSERT_TRUE(compiled.Out.starts_with(RestartText(program))) << compiled.Out << compiled.Err;
+    for (int run = 1; run <= 20; ++run) {
+        const TProcessResult result = Gen({"run", program, "--upload", upload, "--port", ports.RunnerSide()});
+        EXPECT_EQ(result.ExitCode, 0) << "run " << run << ": " << result.Err;
+        EXPECT_TRUE(result.Out.starts_with(RestartText(program))) << "run " << run << ": " << result.Out;
+    }
 }
 
 // A programmer that never ends is ended at its time limit, with what it started.
@@ -779,11 +869,97 @@ TEST_P(RunSignalTest, EndsTheChildrenAtOnceAndReportsWhatRan) {
     EXPECT_NE(result.Out.find("status=1"), std::string::npos) << result.Out;
     const std::string json = ReadFileBytes(folder / "r.json");
     EXPECT_NE(json.find("\"error\": \"not compiled: interrupted\""), std::string::npos) << json;
-    EXPECT_EQ(json.find("third.bas"), std::string::npos) << "a program not started is not in the report";
+    EXPECT_NE(result.Out.find(run.Third + ": not started: the run was interrupted first\n"),
+              std::string::npos)
+        << result.Out;
+    EXPECT_NE(json.find("\"program\": \"" + run.Third + "\", \"outcome\": \"not started\""),
+              std::string::npos)
+        << "a program not started is in the report: " << json;
+    EXPECT_EQ(CountOf(json, "\"verdict\": \"not started\""), 64u) << json;
     EXPECT_FALSE(StillRunning(run.Marker)) << "the compiler was left running";
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RunSignalTest, testing::ValuesIn(SignalCases),
+                         [](const auto& info) { return info.param.Name; });
+
+// Ctrl-C while the second of three programs compiles, with a correct compiler: the JUnit report holds every
+// program, every block of each, and no failure: the program cut short is in error, the one never started
+// skipped.
+TEST(Run, AnInterruptedRunsJunitHasEveryProgramAndNoFailure) {
+    const TTempFolder folder;
+    const TSlowRun run = WriteSlowRun(folder, "61440");
+    const std::string report = folder / "r.xml";
+    const std::string script =
+        "'" + Generator + "' run '" + run.First + "' '" + run.Second + "' '" + run.Third +
+        "' --simulate --jobs 1 --format junit --report '" + report +
+        "' --compile \"$1\" & pid=$!; while [ ! -e '" + folder / "first.hex" +
+        "' ]; do sleep 0.1; done; sleep 1.5; kill -INT $pid; wait $pid; echo status=$?";
+    const TProcessResult result = RunProcess("/bin/sh", {"-c", script, "sh", run.Compile});
+    EXPECT_NE(result.Out.find("status=1"), std::string::npos) << result.Out;
+    const std::string xml = WithoutTimes(ReadFileBytes(report));
+    EXPECT_NE(xml.find("<testsuites name=\"comparison-gen run\" tests=\"192\" failures=\"0\" errors=\"64\" "
+                       "skipped=\"64\" time=\"S\">"),
+              std::string::npos)
+        << xml;
+    for (const std::string& program : {run.First, run.Second, run.Third}) {
+        EXPECT_NE(xml.find("<testsuite name=\"" + program + "\" tests=\"64\""), std::string::npos) << program;
+    }
+    EXPECT_EQ(CountOf(xml, "<failure "), 0u);
+    EXPECT_EQ(CountOf(xml, "<skipped message=\"not started: the run was interrupted first\"/>"), 64u);
+    EXPECT_EQ(RunProcess("/usr/bin/xmllint", {"--noout", report}).ExitCode, 0);
+    EXPECT_FALSE(StillRunning(run.Marker)) << "the compiler was left running";
+}
+
+// A CI matrix slice with no program (--shard 3/4 of two) still writes the report it was asked for: valid, of
+// no tests, and says so.
+struct TEmptyShardCase {
+    const char* Name;
+    const char* Format;
+    const char* Report; // what the report holds, with the times masked; "" to read it back instead
+};
+
+void PrintTo(const TEmptyShardCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+const TEmptyShardCase EmptyShardCases[] = {
+    {"Junit", "junit",
+     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"comparison-gen run\" tests=\"0\" "
+     "failures=\"0\" errors=\"0\" time=\"S\">\n</testsuites>\n"},
+    {"Tap", "tap", "TAP version 13\n1..0\n"},
+    {"Json", "json", ""},
+    {"Text", "text", "shard 3/4 holds no program\n"},
+};
+
+class RunEmptyShardTest : public testing::TestWithParam<TEmptyShardCase> {};
+
+TEST_P(RunEmptyShardTest, WritesAValidEmptyReportAndSaysSo) {
+    const TEmptyShardCase& c = GetParam();
+    const TTempFolder folder;
+    const std::string campaign = folder / "camp";
+    Generate({"--matrix", campaign, "--kinds", "byte", "--ops", "lt,ge", "--values", "boundaries", "--set",
+              "Vesmar=1", "--set", "Core14=1"});
+    const std::string report = folder / "report";
+    const TProcessResult result = Gen({"run", "--campaign", campaign, "--simulate", "--shard", "3/4",
+                                       "--format", c.Format, "--report", report});
+    EXPECT_EQ(result.ExitCode, 0) << result.Err;
+    EXPECT_EQ(result.Out + result.Err, "shard 3/4 holds no program\n") << "said once";
+    const std::string written = ReadFileBytes(report);
+    if (*c.Report != '\0') {
+        EXPECT_EQ(WithoutTimes(written), c.Report);
+    } else {
+        // The JSON reader takes it back: as a baseline of the same slice, which then passes.
+        EXPECT_NE(written.find("\"shard\": [3, 4],\n  \"programs\": [],"), std::string::npos) << written;
+        const TProcessResult again =
+            Gen({"run", "--campaign", campaign, "--simulate", "--shard", "3/4", "--baseline", report});
+        EXPECT_EQ(again.ExitCode, 0) << again.Out << again.Err;
+    }
+    if (std::string(c.Format) == "junit") {
+        EXPECT_EQ(RunProcess("/usr/bin/xmllint", {"--noout", report}).ExitCode, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RunEmptyShardTest, testing::ValuesIn(EmptyShardCases),
                          [](const auto& info) { return info.param.Name; });
 
 // nohup: a hang-up that was ignored when the run began stays ignored, and the run goes on to its end.
@@ -846,7 +1022,9 @@ TEST_P(RunClosedPipeTest, EndsTheRunQuietlyAndWritesTheReport) {
         EXPECT_EQ(report,
                   firstLine + run.Second +
                       ": not compiled: stopped (an output of the run failed)\n"
-                      "run stopped: the programs not yet started were not run\n"
+                      "run stopped: the programs not yet started were not run\n" +
+                      run.Third +
+                      ": not started: the run was stopped (an output of the run failed) first\n"
                       "3 programs: 1 passed, 0 failed, 1 not compiled, 1 not run (1 after the stop)\n"
                       "64 comparisons: 64 passed, 0 failed; 0 blocks did not report, 0 results out of "
                       "place\n");

@@ -193,23 +193,36 @@ TEST(SimulatorScript, SetsTheClockReceiverBudgetAndQuits) {
               "U1.hex = true\n"
               "node n1\n"
               "attach n1 portc6 U1.RXPIN\n"
-              "break c 2500000\n"
-              "run\n"
+              "break c 156250\nrun\nbreak c 312500\nrun\nbreak c 468750\nrun\nbreak c 625000\nrun\n"
+              "break c 781250\nrun\nbreak c 937500\nrun\nbreak c 1093750\nrun\nbreak c 1250000\nrun\n"
+              "break c 1406250\nrun\nbreak c 1562500\nrun\nbreak c 1718750\nrun\nbreak c 1875000\nrun\n"
+              "break c 2031250\nrun\nbreak c 2187500\nrun\nbreak c 2343750\nrun\nbreak c 2500000\nrun\n"
               "quit\n");
     EXPECT_EQ(SimulatorArguments(*device, "/x/p.hex"),
               (std::vector<std::string>{"-i", "-p", "p16f877", "/x/p.hex"}));
 }
 
+// The steps of device time end at their places among the bytes however the console is cut, and the budget
+// has run out at the last step's end only.
 TEST(SimulatorConsole, DecodesBytesSplitAnywhereAndKeepsTheTalkApart) {
-    const std::string console =
-        "**gpsim> running...\n<2D><31><20><3C><20><30><20><59><65><73><0D>cycle break: "
-        "0x3d0900 = 4000000\n**gpsim> Exiting gpsim\n";
+    std::string console =
+        "**gpsim> running...\n<2D><31><20><3C><20>cycle break: 0x1 = 1\n**gpsim> running...\n"
+        "<30><20><59><65><73><0D>cycle break: 0x2 = 2\n";
+    std::vector<size_t> expectedTicks = {5, 11};
+    for (unsigned tick = 3; tick <= SimulatorTicks; ++tick) {
+        console += "**gpsim> running...\ncycle break: 0x3 = 3\n";
+        expectedTicks.push_back(11);
+    }
+    console += "**gpsim> Exiting gpsim\n";
     for (size_t split = 0; split <= console.size(); ++split) {
         TSimulatorConsole reader;
         std::string bytes;
-        reader.Feed(console.substr(0, split), bytes);
-        reader.Feed(console.substr(split), bytes);
+        std::vector<size_t> ticks;
+        reader.Feed(console.substr(0, split), bytes, &ticks);
+        EXPECT_FALSE(reader.BudgetRanOut() && split < console.rfind("cycle break")) << "split at " << split;
+        reader.Feed(console.substr(split), bytes, &ticks);
         ASSERT_EQ(bytes, "-1 < 0 Yes\r") << "split at " << split;
+        EXPECT_EQ(ticks, expectedTicks) << "split at " << split;
         EXPECT_TRUE(reader.Ran());
         EXPECT_TRUE(reader.BudgetRanOut());
         EXPECT_EQ(reader.FirstError(), "");

@@ -138,8 +138,8 @@ wine "$gen" run "$(win_path "$work/lt.bas")" --upload "echo {hex}" --port COM9: 
 unplug_pid=""
 tr -d '\r' <"$work/out" >"$work/out.txt"
 [ "$status" -eq 1 ] || fail "unplugged: status $status: $(cat "$work/out.txt" "$work/err")"
-grep -qxF "$(win_path "$work/lt.bas"): 64 blocks: 0 passed, 0 failed, 64 did not report (the port hung up)" \
-  "$work/out.txt" || fail "the vanished port was not a hang-up: $(cat "$work/out.txt")"
+grep -qxF "$(win_path "$work/lt.bas"): 64 blocks: 0 passed, 0 failed, 0 did not report, 64 cut short (the port hung up)" \
+  "$work/out.txt" || fail "the vanished port was not a hang-up, its blocks cut short: $(cat "$work/out.txt")"
 
 # 5. check reading a port live: one that vanishes before it sent anything ends the reading with the
 #    system's words, rather than waiting on for ever.

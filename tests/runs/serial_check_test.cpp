@@ -1,17 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <map>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "campaign.h"
+#include "check_files.h"
+#include "check_report.h"
 #include "errors.h"
 #include "generator.h"
 #include "golden.h"
 #include "line_splitter.h"
 #include "recording_host.h"
+#include "report_record.h"
 #include "serial_check.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -147,22 +155,43 @@ const TCheckCase CheckCases[] = {
      "0 other lines skipped\n"
      "le.bas: 3 blocks, 2 reported, 1 did not report, 0 results out of place\n",
      1},
-    {"ADeviceThatResetReportsAgain",
+    {"ADeviceThatResetIsJudgedByItsFirstPass",
+     // Block 1 again after a banner is no repeat of the line before: the program started again, and what
+     // follows is not judged.
      {{"cap.log", "1 > 0 Yes\r\nBoot v1.2\r\n1 > 0 Yes\r\n0 > -1 Yes\r\n-1 <= 0 Yes\r\n"}},
      true,
-     "cap.log:3: 1 > 0 Yes: block 1 reported again\n"
-     "4 comparisons: 4 passed, 0 failed\n"
+     "cap.log:3: 1 > 0 Yes: the program started again after block 1: the device reset, or the program is "
+     "larger than the device's memory\n"
+     "le.bas:34: blocks 2-3: did not report: 0 <= -1 and 1 more\n"
+     "1 comparison: 1 passed, 0 failed\n"
      "1 other line skipped\n"
-     "le.bas: 3 blocks, 3 reported, 0 did not report, 1 result out of place\n",
+     "le.bas: 3 blocks, 1 reported, 2 did not report, 0 results out of place\n",
      1},
+    {"ARestartAfterTheLastBlockLeavesTheVerdictsOfTheFirstPass",
+     {{"cap.log", "1 > 0 Yes\n0 > -1 Yes\n-1 <= 0 Yes\n1 <= 0 No ********\n0 > -1 Yes\n"}},
+     true,
+     "cap.log:4: 1 <= 0 No ********: the program started again after block 3: the device reset, or the "
+     "program is larger than the device's memory\n"
+     "3 comparisons: 3 passed, 0 failed\n"
+     "0 other lines skipped\n"
+     "le.bas: 3 blocks, 3 reported, 0 did not report, 0 results out of place\n",
+     0},
+    {"ALineRepeatedIsCountedOnce",
+     {{"cap.log", "1 > 0 Yes\n1 > 0 Yes\n0 > -1 Yes\n-1 <= 0 Yes\n"}},
+     true,
+     "cap.log:2: 1 > 0 Yes: block 1 repeated\n"
+     "3 comparisons: 3 passed, 0 failed\n"
+     "0 other lines skipped\n"
+     "le.bas: 3 blocks, 3 reported, 0 did not report, 0 results out of place, 1 result repeated\n",
+     0},
     {"OutOfOrder",
+     // Two lines swapped: each block has its report, and the late one is named.
      {{"cap.log", "1 > 0 Yes\n-1 <= 0 Yes\n0 > -1 Yes\n"}},
      true,
-     "le.bas:34: block 2: did not report: 0 <= -1\n"
      "cap.log:3: 0 > -1 Yes: block 2 out of order\n"
      "3 comparisons: 3 passed, 0 failed\n"
      "0 other lines skipped\n"
-     "le.bas: 3 blocks, 2 reported, 1 did not report, 1 result out of place\n",
+     "le.bas: 3 blocks, 3 reported, 0 did not report, 1 result out of place\n",
      1},
     {"AResultOfAnotherProgram",
      {{"cap.log", "1 > 0 Yes\n0 > -1 Yes\n7 < 8 No ********\n-1 <= 0 Yes\n"}},
@@ -446,15 +475,226 @@ TEST(CheckRun, PrintsEachFailureAsItsLineArrives) {
     run.Line("1 <= 0 No ********", 1);
     EXPECT_EQ(printed, std::vector<std::string>{"le.bas:28: block 1: failed: 1 <= 0\n"});
     run.Line("-1 <= 0 Yes", 2);
-    ASSERT_EQ(printed.size(), 2u);
-    EXPECT_EQ(printed[1], "le.bas:34: block 2: did not report: 0 <= -1\n");
+    EXPECT_EQ(printed.size(), 1u) << "block 2 may yet report, late";
     EXPECT_TRUE(run.AllReported());
     run.End();
-    EXPECT_EQ(printed.size(), 2u);
+    ASSERT_EQ(printed.size(), 2u);
+    EXPECT_EQ(printed[1], "le.bas:34: block 2: did not report: 0 <= -1\n");
     EXPECT_EQ(run.Outcomes()[0].Status, TBlockStatus::Failed);
     EXPECT_EQ(run.Outcomes()[1].Status, TBlockStatus::NotReported);
     EXPECT_EQ(run.Outcomes()[2].Status, TBlockStatus::Passed);
     EXPECT_EQ(run.Outcomes()[2].CaptureLine, 2u);
 }
+
+// --- One verdict a block, the same in every format --------------------------------------------------------
+
+// A generated program of eight blocks (sbyte values -4 to 3 compared with < to 0 and 1 in turn).
+std::string EightBlocks() {
+    TGeneratorSettings settings = DesignedSettings();
+    settings.Var1Type = "sbyte";
+    settings.Var2Type = "constant";
+    settings.ComparisonType = "<";
+    settings.Var1Start = "-4";
+    settings.Var1End = "4";
+    settings.Var2Start = "0";
+    settings.Var2End = "1";
+    settings.Var1Up = true;
+    TRecordingHost host(settings);
+    TComparisonGenerator().Generate(settings, host);
+    return host.ProgramText();
+}
+
+// What a correct device prints for a block, and what a faulty compiler's build prints.
+std::string RightLine(const TProgramBlock& block) {
+    return (block.ThenExpected ? ThenRelation(block) : ElseRelation(block)) + " Yes";
+}
+std::string WrongLine(const TProgramBlock& block) {
+    return (block.ThenExpected ? ElseRelation(block) : ThenRelation(block)) + " No ********";
+}
+
+// A capture played from the blocks' numbers: n is block n's right line, -n its wrong line.
+struct TVerdictCase {
+    const char* Name;
+    std::vector<int> Lines;
+    std::vector<std::string> Verdicts; // block by block
+    int ExitCode;
+};
+
+void PrintTo(const TVerdictCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+const TVerdictCase VerdictCases[] = {
+    {"TwoLinesSwapped",
+     {1, 2, 3, 4, 6, 5, 7, 8},
+     {"passed", "passed", "passed", "passed", "passed", "passed", "passed", "passed"},
+     1},
+    {"ALineRepeated",
+     {1, 2, 3, 3, 4, 5, 6, 7, 8},
+     {"passed", "passed", "passed", "passed", "passed", "passed", "passed", "passed"},
+     0},
+    {"ALineMissing",
+     {1, 2, 3, 5, 6, 7, 8},
+     {"passed", "passed", "passed", "did not report", "passed", "passed", "passed", "passed"},
+     1},
+    {"ALineWrong",
+     {1, -2, 3, 4, 5, 6, 7, 8},
+     {"passed", "failed", "passed", "passed", "passed", "passed", "passed", "passed"},
+     1},
+    {"AllFourInOneCapture",
+     {1, -2, 3, 3, 5, 7, 6, 8},
+     {"passed", "failed", "passed", "did not report", "passed", "passed", "passed", "passed"},
+     1},
+    {"TheLastTwoSwapped",
+     {1, 2, 3, 4, 5, 6, 8, 7},
+     {"passed", "passed", "passed", "passed", "passed", "passed", "passed", "passed"},
+     1},
+};
+
+// The verdict of every block as each format says it.
+std::vector<std::string> TextVerdicts(const std::string& text, size_t blocks) {
+    std::vector<std::string> verdicts(blocks, "passed");
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        size_t first = 0;
+        size_t last = 0;
+        char dash = 0;
+        if (const size_t at = line.find(": blocks "); at != std::string::npos) {
+            std::istringstream(line.substr(at + 9)) >> first >> dash >> last;
+        } else if (const size_t one = line.find(": block "); one != std::string::npos) {
+            std::istringstream(line.substr(one + 8)) >> first;
+            last = first;
+        }
+        for (size_t n = first; n >= 1 && n <= last && n <= blocks; ++n) {
+            verdicts[n - 1] = line.find(": did not report: ") != std::string::npos ? "did not report"
+                              : line.find(": failed: ") != std::string::npos       ? "failed"
+                                                                                   : verdicts[n - 1];
+        }
+    }
+    return verdicts;
+}
+
+size_t BlockOfTestName(const std::string& text, size_t at) {
+    return static_cast<size_t>(std::stoul(text.substr(text.find("block ", at) + 6)));
+}
+
+std::vector<std::string> TapVerdicts(const std::string& tap, size_t blocks) {
+    std::vector<std::string> verdicts(blocks);
+    std::istringstream lines(tap);
+    size_t current = 0;
+    for (std::string line; std::getline(lines, line);) {
+        const bool ok = line.starts_with("ok ");
+        if (ok || line.starts_with("not ok ")) {
+            current = line.find(": block ") == std::string::npos
+                          ? 0
+                          : BlockOfTestName(line, line.find(": block ") + 1);
+        }
+        if (current > 0 && (ok || line.starts_with("not ok "))) {
+            verdicts.at(current - 1) = ok ? "passed" : "?";
+        } else if (line.starts_with("  status: \"") && current > 0) {
+            verdicts.at(current - 1) = line.substr(11, line.size() - 12);
+        }
+    }
+    return verdicts;
+}
+
+std::vector<std::string> JunitVerdicts(const std::string& xml, size_t blocks) {
+    std::vector<std::string> verdicts(blocks);
+    for (size_t at = xml.find("<testcase "); at != std::string::npos; at = xml.find("<testcase ", at + 1)) {
+        const size_t name = xml.find(" name=\"", at) + 7;
+        if (xml.compare(name, 6, "block ") != 0) {
+            continue;
+        }
+        const size_t block = BlockOfTestName(xml, name);
+        const size_t end = xml.find('>', at);
+        std::string verdict = "passed";
+        if (xml[end - 1] != '/') {
+            const std::string body = xml.substr(end, xml.find("</testcase>", end) - end);
+            verdict = body.find("<error") != std::string::npos ? "error"
+                      : body.find("<skipped") != std::string::npos
+                          ? "not started"
+                          : body.substr(body.find("type=\"") + 6,
+                                        body.find('"', body.find("type=\"") + 6) - body.find("type=\"") - 6);
+        }
+        verdicts.at(block - 1) = verdict;
+    }
+    return verdicts;
+}
+
+class OneVerdictTest : public testing::TestWithParam<TVerdictCase> {};
+
+// Every block has one verdict, the same in the text, TAP, JUnit, JSON and the rerun program, and a
+// program's counts add up to its blocks.
+TEST_P(OneVerdictTest, TheFormatsAndTheRerunProgramAgreeBlockByBlock) {
+    const TVerdictCase& c = GetParam();
+    const TTempFolder folder;
+    const std::string path = folder / "p.bas";
+    const std::string programText = EightBlocks();
+    WriteFileBytes(path, programText);
+    const TCheckProgram program = ReadCheckProgram({path, programText});
+    ASSERT_EQ(program.Blocks().size(), 8u);
+
+    std::string text;
+    TCheckRun run(&program, [&](const std::string& line) { text += line; });
+    run.BeginCapture("cap.log");
+    for (size_t i = 0; i < c.Lines.size(); ++i) {
+        const TProgramBlock& block = program.Blocks()[static_cast<size_t>(std::abs(c.Lines[i]) - 1)];
+        run.Line(c.Lines[i] > 0 ? RightLine(block) : WrongLine(block), i + 1);
+    }
+    run.End();
+    const std::string line = ProgramLine(path, run);
+    text += line + "\n";
+    EXPECT_EQ(run.ExitCode(), c.ExitCode) << text;
+
+    const auto collect = [&](TReportFormat format) {
+        std::string out;
+        WriteReport(format, {&run}, [&](std::string_view bytes) { out += bytes; });
+        return out;
+    };
+    EXPECT_EQ(TextVerdicts(text, 8), c.Verdicts) << "text:\n" << text;
+    const std::string tap = collect(TReportFormat::Tap);
+    EXPECT_EQ(TapVerdicts(tap, 8), c.Verdicts) << "TAP:\n" << tap;
+    const std::string junit = collect(TReportFormat::Junit);
+    EXPECT_EQ(JunitVerdicts(junit, 8), c.Verdicts) << "JUnit:\n" << junit;
+    const TReportRecord record = ParseJsonRecord(collect(TReportFormat::Json), "r.json");
+    ASSERT_EQ(record.Programs.size(), 1u);
+    std::vector<std::string> json;
+    for (const TBlockRecord& block : record.Programs[0].Blocks) {
+        json.emplace_back(VerdictName(block.Verdict));
+    }
+    EXPECT_EQ(json, c.Verdicts) << "JSON";
+
+    // The rerun program holds exactly the blocks that did not pass.
+    const std::string rerun = folder / "rerun.bas";
+    const size_t written = WriteRerunProgram(path, run, rerun);
+    std::vector<std::string> rerunVerdicts(8, "passed");
+    if (written > 0) {
+        const TCheckProgram again = ReadCheckProgram({rerun, ReadFileBytes(rerun)});
+        EXPECT_EQ(again.Blocks().size(), written);
+        for (const TProgramBlock& block : again.Blocks()) {
+            for (size_t i = 0; i < 8; ++i) {
+                if (ProgramRelation(program.Blocks()[i]) == ProgramRelation(block)) {
+                    rerunVerdicts[i] = c.Verdicts[i];
+                }
+            }
+        }
+    }
+    EXPECT_EQ(rerunVerdicts, c.Verdicts) << "the rerun program";
+
+    // The counts of the program's line, and of the JSON, add up to its blocks.
+    size_t passed = 0;
+    size_t failed = 0;
+    size_t missing = 0;
+    std::istringstream(line.substr(line.find("8 blocks: ") + 10)) >> passed;
+    std::istringstream(line.substr(line.find(" passed, ") + 9)) >> failed;
+    std::istringstream(line.substr(line.find(" failed, ") + 9)) >> missing;
+    EXPECT_EQ(passed + failed + missing, 8u) << line;
+    const TProgramRecord& counted = record.Programs[0];
+    EXPECT_EQ(counted.Counts.Results + counted.DidNotReport, 8u);
+    EXPECT_EQ(counted.Counts.Results - counted.Counts.Failed, passed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OneVerdictTest, testing::ValuesIn(VerdictCases),
+                         [](const auto& info) { return info.param.Name; });
 
 } // namespace

@@ -13,6 +13,8 @@
 //   --fail                fail as a compiler does on an error: a message, exit status 1, no hex
 //   --no-assembler        write the assembly (HEX with .asm) but no hex (where gpasm cannot run)
 //   --delay-ms N          before writing anything, wait N ms (a slow compiler, for interrupt tests)
+//   --restart             after its last block the program jumps back to its start, as a device that resets
+//                         does (HEX.sends then holds two passes)
 // Besides the hex it writes HEX with ".sends": the bytes its program sends, for the stand-in device.
 // Environment: CG_STANDIN_GPASM names gpasm (default: gpasm on PATH); on Windows under Wine,
 // CG_STANDIN_UNIX_GPASM names the host's gpasm, run through Wine's launcher of Unix programs.
@@ -258,7 +260,7 @@ TFamily FamilyOf(const std::string& device) {
 
 // The assembly of a program that sends `bytes` and then waits for ever.
 std::string Assembly(const std::string& device, long clockHz, long baud, unsigned txsta, unsigned rcsta,
-                     const std::string& bytes) {
+                     const std::string& bytes, bool restart) {
     const std::string name = Lower(device);
     const TFamily family = FamilyOf(device);
     const bool high = (txsta & 0x04) != 0; // BRGH
@@ -318,6 +320,17 @@ std::string Assembly(const std::string& device, long clockHz, long baud, unsigne
         line(std::string("movlw ") + literal);
         line("call send");
     }
+    if (restart) {
+        // The last byte leaves the shift register before the port is set up again.
+        line("banksel TXSTA");
+        s += "drain:\n";
+        line("btfss TXSTA, TRMT");
+        line(jump + " drain");
+        if (family != TFamily::Pic18) {
+            line("pagesel start");
+        }
+        line("goto start");
+    }
     if (family != TFamily::Pic18) {
         line("pagesel done");
     }
@@ -340,6 +353,7 @@ int main(int argc, char** argv) {
     long delayMs = 0;
     bool fail = false;
     bool assemble = true;
+    bool restart = false;
     std::vector<std::string> files;
     std::string hexOption;
     for (int i = 1; i < argc; ++i) {
@@ -366,6 +380,8 @@ int main(int argc, char** argv) {
             delayMs = std::stol(value());
         } else if (arg == "--fail") {
             fail = true;
+        } else if (arg == "--restart") {
+            restart = true;
         } else if (arg == "--no-assembler") {
             assemble = false;
         } else if (arg == "-o") {
@@ -415,9 +431,9 @@ int main(int argc, char** argv) {
     const std::string asmPath = base + ".asm";
     {
         std::ofstream out(asmPath, std::ios::binary);
-        out << Assembly(device, clockHz, baud, program.Txsta, program.Rcsta, sends);
+        out << Assembly(device, clockHz, baud, program.Txsta, program.Rcsta, sends, restart);
         std::ofstream bytes(hex + ".sends", std::ios::binary);
-        bytes << sends;
+        bytes << (restart ? sends + sends : sends);
     }
     if (!assemble) {
         return 0;
