@@ -225,7 +225,7 @@ bool TSimulatorConsole::TalkLine(std::string_view line) {
     }
     if (line.find("Leaving pic_processor::LoadProgramFile") != std::string_view::npos) {
         loading_ = false;
-        return;
+        return false;
     }
     if (loading_) {
         // Its hex reader's words for a file it cannot read.
