@@ -45,10 +45,10 @@ table.counts th{color:#555}
 .grids{display:flex;flex-wrap:wrap;gap:10px 22px;align-items:flex-start}
 .grid{position:relative;break-inside:avoid}
 table.g{border-collapse:separate;border-spacing:2px;table-layout:fixed}
-table.g th{font-size:11px;font-weight:normal;color:#333;padding:0 3px;white-space:nowrap}
-table.g thead th{width:40px;text-align:center}
-table.g tbody th{text-align:right;width:58px}
-table.g th.corner{font-size:10px;color:#777;text-align:right}
+table.g>*>tr>th{font-size:11px;font-weight:normal;color:#333;padding:0 3px;white-space:nowrap}
+table.g>thead>tr>th{width:40px;max-width:40px;padding:0;font-size:10px;text-align:center;overflow:hidden}
+table.g>tbody>tr>th{text-align:right;width:58px}
+table.g>thead>tr>th.corner{width:58px;max-width:58px;padding:0 3px;color:#777;text-align:right}
 td.c{width:40px;min-width:40px;max-width:40px;height:24px;padding:0;text-align:center;vertical-align:middle;
   font-size:11px;line-height:24px;overflow:hidden;white-space:nowrap}
 td.c summary{display:block;list-style:none;cursor:pointer;line-height:24px;font-weight:bold}
@@ -64,10 +64,11 @@ td.fixed,.sw.fixed,tr.fixed .sw{background:#1e88e5;color:#fff}
 td.passed,.sw.passed,tr.passed .sw{background:#a5d6a7;color:#1b3d1e}
 .pop{position:absolute;left:0;top:100%;z-index:2;background:#fff;color:#1a1a1a;border:1px solid #777;
   box-shadow:0 3px 10px rgba(0,0,0,.3);padding:6px 8px;width:max-content;max-width:92vw;max-height:60vh;
-  overflow:auto;text-align:left;font-weight:normal;white-space:normal}
+  overflow:auto;text-align:left;font-weight:normal;white-space:normal;line-height:1.35;font-size:12px}
 table.list{border-collapse:collapse;font-size:12px}
 table.list td,table.list th{padding:1px 10px 1px 0;text-align:left;vertical-align:top;font-weight:normal}
 table.list th{color:#555}
+table.list code{white-space:nowrap}
 table.list .sw{display:inline-block;width:10px;height:10px;margin-right:4px;border:1px solid #777}
 .more{color:#555;font-style:italic}
 .print-only{display:none}
@@ -308,9 +309,7 @@ private:
             text += "<li><span class=\"sw " + std::string(ToneClasses[i]) + "\"></span><b>" +
                     std::string(ToneWords[i]) + "</b> " + std::string(ToneMeanings[i]) + "</li>\n";
         }
-        out_(text +
-             "<li>A cell: failing blocks/blocks (or its blocks when none fails); a cell takes the colour "
-             "of its worst block and opens to what failed.</li>\n</ul>\n");
+        out_(text + "<li>a cell: failing/all blocks, the colour of its worst; click to list</li>\n</ul>\n");
     }
 
     // The programs that did not run, with why.

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
@@ -34,6 +35,14 @@ const std::string Green = "#A5D6A7"; // passed
 struct TBlob {
     int Width = 0;
     int Height = 0;
+    int X = 0;
+    int Y = 0;
+
+    bool CellSized() const { return Width == CellWidth && Height == CellHeight; }
+    bool Inside(const TBlob& other) const {
+        return X >= other.X && Y >= other.Y && X + Width <= other.X + other.Width &&
+               Y + Height <= other.Y + other.Height;
+    }
 };
 
 // The connected areas of exactly `colour` in the picture at `png`, by ImageMagick's connected components.
@@ -44,7 +53,7 @@ std::vector<TBlob> Blobs(const std::string& png, const std::string& colour) {
                                "-define connected-components:verbose=true -connected-components 4 null:",
                                "sh", png, colour});
     EXPECT_EQ(found.ExitCode, 0) << found.Err;
-    // Rows such as "  3: 40x24+410+232 429.5,243.5 960 gray(255)"; the black background is another colour.
+    // Rows such as "  3: 40x24+410+232 429.5,243.5 960 srgb(255,255,255)"; the black rest is another colour.
     std::vector<TBlob> blobs;
     std::istringstream rows(found.Out);
     std::string row;
@@ -53,23 +62,28 @@ std::vector<TBlob> Blobs(const std::string& png, const std::string& colour) {
             continue;
         }
         std::istringstream fields(row);
-        std::string id, box;
-        fields >> id >> box;
+        std::string id;
         TBlob blob;
         char x = 0;
-        std::istringstream size(box);
-        size >> blob.Width >> x >> blob.Height;
+        char plus1 = 0;
+        char plus2 = 0;
+        fields >> id >> blob.Width >> x >> blob.Height >> plus1 >> blob.X >> plus2 >> blob.Y;
         blobs.push_back(blob);
     }
     return blobs;
 }
 
-size_t CellSized(const std::vector<TBlob>& blobs) {
-    size_t count = 0;
+// The cell-sized blobs, and the others that are not within one of them (a glyph's inside is).
+std::pair<std::vector<TBlob>, std::vector<TBlob>> CellsAndOthers(const std::vector<TBlob>& blobs) {
+    std::vector<TBlob> cells;
+    std::vector<TBlob> others;
     for (const TBlob& blob : blobs) {
-        count += blob.Width == CellWidth && blob.Height == CellHeight ? 1 : 0;
+        (blob.CellSized() ? cells : others).push_back(blob);
     }
-    return count;
+    std::erase_if(others, [&](const TBlob& blob) {
+        return std::any_of(cells.begin(), cells.end(), [&](const TBlob& cell) { return blob.Inside(cell); });
+    });
+    return {cells, others};
 }
 
 TEST(ReportPage, TheBoundaryCampaignsThreeFaultsAreThreeRedCellsInTheBrowser) {
@@ -128,18 +142,39 @@ TEST(ReportPage, TheBoundaryCampaignsThreeFaultsAreThreeRedCellsInTheBrowser) {
 
     // Three cells red, the 381 others green: every cell on the first screen, and nothing else red but the
     // legend's one swatch.
-    const std::vector<TBlob> red = Blobs(shot, Red);
-    EXPECT_EQ(CellSized(red), 3U);
-    size_t others = 0;
-    for (const TBlob& blob : red) {
-        if (!(blob.Width == CellWidth && blob.Height == CellHeight)) {
-            ++others;
-            EXPECT_LE(blob.Width, 12);
-            EXPECT_LE(blob.Height, 12);
-        }
+    const auto [red, notCells] = CellsAndOthers(Blobs(shot, Red));
+    EXPECT_EQ(red.size(), 3U);
+    ASSERT_EQ(notCells.size(), 1U);
+    EXPECT_LE(notCells[0].Width, 12);
+    EXPECT_LE(notCells[0].Height, 12);
+    EXPECT_EQ(CellsAndOthers(Blobs(shot, Green)).first.size(), 381U);
+    // Which cells: the grids stand three to a row (=, <>, < above >, <=, >=), each 8 by 8 in the kinds' order
+    // (byte, word, dword, float, sbyte, sword, sdword, constant), so the cells' distinct places are 24
+    // columns and 16 rows of the screen.
+    std::vector<TBlob> cells = CellsAndOthers(Blobs(shot, Green)).first;
+    cells.insert(cells.end(), red.begin(), red.end());
+    std::vector<int> xs;
+    std::vector<int> ys;
+    for (const TBlob& cell : cells) {
+        xs.push_back(cell.X);
+        ys.push_back(cell.Y);
     }
-    EXPECT_EQ(others, 1U);
-    EXPECT_EQ(CellSized(Blobs(shot, Green)), 381U);
+    for (auto* places : {&xs, &ys}) {
+        std::sort(places->begin(), places->end());
+        places->erase(std::unique(places->begin(), places->end()), places->end());
+    }
+    ASSERT_EQ(xs.size(), 24U);
+    ASSERT_EQ(ys.size(), 16U);
+    std::vector<std::pair<long, long>> places;
+    for (const TBlob& cell : red) {
+        places.emplace_back(std::find(xs.begin(), xs.end(), cell.X) - xs.begin(),
+                            std::find(ys.begin(), ys.end(), cell.Y) - ys.begin());
+    }
+    std::sort(places.begin(), places.end());
+    // float <> dword: grid 2 of row 1, row float, column dword; sbyte < byte: grid 3 of row 1; word >= sword:
+    // grid 3 of row 2.
+    const std::vector<std::pair<long, long>> expectedPlaces = {{8 + 2, 3}, {16 + 0, 4}, {16 + 5, 8 + 1}};
+    EXPECT_EQ(places, expectedPlaces);
 }
 
 } // namespace
