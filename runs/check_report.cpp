@@ -6,6 +6,7 @@
 
 #include "campaign.h"
 #include "message_text.h"
+#include "report_html.h"
 #include "report_record.h"
 
 namespace {
@@ -263,6 +264,9 @@ std::optional<TReportFormat> ParseReportFormat(std::string_view given) {
     if (text == "json") {
         return TReportFormat::Json;
     }
+    if (text == "html") {
+        return TReportFormat::Html;
+    }
     return std::nullopt;
 }
 
@@ -385,19 +389,24 @@ void WriteReport(TReportFormat format, const std::vector<const TCheckRun*>& runs
         WriteJunitReport(runs, out, record, command);
         break;
     case TReportFormat::Json:
-        if (record != nullptr) {
-            WriteJsonRecord(*record, out);
-        } else {
-            TReportRecord made;
+    case TReportFormat::Html: {
+        TReportRecord made;
+        if (record == nullptr) {
             made.Command = command;
             for (const TCheckRun* run : runs) {
                 const std::string name = run->Program() != nullptr ? run->Program()->Name() : "";
                 made.Programs.push_back(ProgramRecordOf(*run, name, ReadProgramComparison(name)));
                 made.ExitCode = std::max(made.ExitCode, run->ExitCode());
             }
-            WriteJsonRecord(made, out);
+        }
+        const TReportRecord& written = record != nullptr ? *record : made;
+        if (format == TReportFormat::Json) {
+            WriteJsonRecord(written, out);
+        } else {
+            WriteHtmlReport(written, out);
         }
         break;
+    }
     case TReportFormat::Text:
         for (const TCheckRun* run : runs) {
             out(run->Summary());

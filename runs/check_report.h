@@ -19,9 +19,9 @@
 struct TReportRecord;
 struct TProgramRecord;
 
-enum class TReportFormat { Text, Tap, Junit, Json };
+enum class TReportFormat { Text, Tap, Junit, Json, Html };
 
-// "text", "tap", "junit" or "json", in any case ("JUNIT"); nothing for any other text.
+// "text", "tap", "junit", "json" or "html", in any case ("JUNIT"); nothing for any other text.
 std::optional<TReportFormat> ParseReportFormat(std::string_view text);
 
 using TReportSink = std::function<void(std::string_view bytes)>;
@@ -45,8 +45,8 @@ void WriteJunitReport(const std::vector<const TCheckRun*>& runs, const TReportSi
                       const TReportRecord* record = nullptr,
                       std::string_view command = "comparison-gen check");
 
-// The JSON form of the record (report_record.h); without one, the record the runs make of themselves. Zero
-// runs make a valid report of no tests in every format.
+// The JSON form of the record (report_record.h), or its HTML page (report_html.h); without a record, the
+// record the runs make of themselves. Zero runs make a valid report of no tests in every format.
 void WriteReport(TReportFormat format, const std::vector<const TCheckRun*>& runs, const TReportSink& out,
                  const TReportRecord* record = nullptr, std::string_view command = "comparison-gen check");
 

@@ -86,7 +86,7 @@ first word offers expect        | comparison-gen e                              
 first word offers compare       | comparison-gen co                              | compare
 first word offers merge         | comparison-gen m                               | merge
 compare options                  | comparison-gen compare -                       | --format --help --output -h -o
-compare formats after =          | comparison-gen compare --format=               | --format=json --format=text
+compare formats after =          | comparison-gen compare --format=               | --format=html --format=json --format=text
 compare reports                  | comparison-gen compare c                       | campaign capture.log
 merge formats after =            | comparison-gen merge --format=j                | --format=json
 run baseline file                | comparison-gen run --baseline p                | prog.bas
