@@ -37,12 +37,13 @@ std::vector<TOptionRow> CheckOptionRows(TCheckArguments& parsed) {
          "by its results; one line per program of DIR/manifest.tsv and a total",
          [&options](const std::string& v) { SetOnce(options.Campaign, v, "--campaign", "folder"); }},
         {"--format", "", "F",
-         "text (the default), tap, junit or json: the report for CI, on standard\n"
-         "output in place of the text, or in --report FILE",
+         "text (the default), tap, junit, json or html (a page of the campaign): the\n"
+         "report for CI, on standard output in place of the text, or in --report FILE",
          [&options](const std::string& v) {
              const std::optional<TReportFormat> format = ParseReportFormat(v);
              if (!format) {
-                 throw TUserError("check: unknown format '" + ShownValue(v) + "' (text, tap, junit or json)");
+                 throw TUserError("check: unknown format '" + ShownValue(v) +
+                                  "' (text, tap, junit, json or html)");
              }
              options.Format = *format;
          }},

@@ -282,7 +282,7 @@ std::string UsageText() {
         "every failed comparison and a summary on standard output.\n"
         "  --program FILE        also check that every block of FILE, a generated program, reported\n"
         "                        once and in order, naming each block that failed or did not\n"
-        "  (--campaign DIR, --format tap|junit|json, --report FILE, --rerun OUT.bas: see\n"
+        "  (--campaign DIR, --format tap|junit|json|html, --report FILE, --rerun OUT.bas: see\n"
         "  comparison-gen check --help)\n"
         "\n"
         "run compiles generated programs with your compiler's command line, runs them on the simulator\n"

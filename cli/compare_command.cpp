@@ -7,6 +7,7 @@
 #include "message_text.h"
 #include "output_file.h"
 #include "output_rules.h"
+#include "report_html.h"
 #include "report_record.h"
 
 namespace {
@@ -31,8 +32,9 @@ void SetOnce(std::optional<std::string>& target, const std::string& value, std::
 std::vector<TOptionRow> CompareOptionRows(TCompareArguments& parsed) {
     return {
         {"--format", "", "F",
-         "text (the default: the blocks that changed, then the counts) or json\n"
-         "(AFTER's report with each block's class against BEFORE)",
+         "text (the default: the blocks that changed, then the counts), json\n"
+         "(AFTER's report with each block's class against BEFORE) or html (its\n"
+         "page, each cell coloured by its worst class)",
          [&parsed](const std::string& value) { SetOnce(parsed.Format, value, "--format"); }},
         {"--output", "-o", "FILE", "write it to FILE (replaced only when whole) instead of standard output",
          [&parsed](const std::string& value) { SetOnce(parsed.Output, value, "-o"); }},
@@ -50,7 +52,7 @@ std::vector<TOptionRow> CompareOptions() {
 }
 
 std::string CompareUsageText() {
-    return "Usage: comparison-gen compare BEFORE.json AFTER.json [--format text|json] [-o FILE]\n"
+    return "Usage: comparison-gen compare BEFORE.json AFTER.json [--format text|json|html] [-o FILE]\n"
            "\n"
            "Classifies every block of the JSON report AFTER against the same comparison in the report\n"
            "BEFORE (the compiler, family, kinds, values, operator and Boolean form; not the program's name\n"
@@ -77,8 +79,9 @@ int RunCompareCommand(const std::vector<std::string>& args) {
         throw TUserError("compare takes two reports, BEFORE.json and AFTER.json (see compare --help)");
     }
     const std::string format = parsed.Format.value_or("text");
-    if (format != "text" && format != "json") {
-        throw TUserError("compare: unknown format '" + EscapeControlCharacters(format) + "' (text or json)");
+    if (format != "text" && format != "json" && format != "html") {
+        throw TUserError("compare: unknown format '" + EscapeControlCharacters(format) +
+                         "' (text, json or html)");
     }
     if (parsed.Output) {
         TFileRoles roles;
@@ -94,6 +97,9 @@ int RunCompareCommand(const std::vector<std::string>& args) {
     TOutputFile out(parsed.Output.value_or("-"));
     if (format == "json") {
         WriteJsonRecord(after, [&](std::string_view bytes) { out.Write(bytes); });
+    } else if (format == "html") {
+        after.Command = "comparison-gen compare";
+        WriteHtmlReport(after, [&](std::string_view bytes) { out.Write(bytes); });
     } else {
         out.Write(BaselineText(after));
     }

@@ -7,6 +7,7 @@
 #include "message_text.h"
 #include "output_file.h"
 #include "output_rules.h"
+#include "report_html.h"
 #include "report_record.h"
 
 namespace {
@@ -30,7 +31,7 @@ void SetOnce(std::optional<std::string>& target, const std::string& value, std::
 
 std::vector<TOptionRow> MergeOptionRows(TMergeArguments& parsed) {
     return {
-        {"--format", "", "F", "json (the default: the merged report) or text (its counts)",
+        {"--format", "", "F", "json (the default: the merged report), text (its counts) or html (its\npage)",
          [&parsed](const std::string& value) { SetOnce(parsed.Format, value, "--format"); }},
         {"--output", "-o", "FILE", "write it to FILE (replaced only when whole) instead of standard output",
          [&parsed](const std::string& value) { SetOnce(parsed.Output, value, "-o"); }},
@@ -69,7 +70,7 @@ std::vector<TOptionRow> MergeOptions() {
 }
 
 std::string MergeUsageText() {
-    return "Usage: comparison-gen merge REPORT.json... [-o ALL.json] [--format json|text]\n"
+    return "Usage: comparison-gen merge REPORT.json... [-o ALL.json] [--format json|text|html]\n"
            "\n"
            "Makes one JSON report of a run from the reports of its shards (run --shard K/N, a CI job\n"
            "matrix): the same report as the run whole would have written. Reports of different campaigns,\n"
@@ -95,8 +96,9 @@ int RunMergeCommand(const std::vector<std::string>& args) {
         throw TUserError("merge needs the reports to merge: REPORT.json... (see merge --help)");
     }
     const std::string format = parsed.Format.value_or("json");
-    if (format != "text" && format != "json") {
-        throw TUserError("merge: unknown format '" + EscapeControlCharacters(format) + "' (json or text)");
+    if (format != "text" && format != "json" && format != "html") {
+        throw TUserError("merge: unknown format '" + EscapeControlCharacters(format) +
+                         "' (json, text or html)");
     }
     if (parsed.Output) {
         TFileRoles roles;
@@ -114,6 +116,8 @@ int RunMergeCommand(const std::vector<std::string>& args) {
     TOutputFile out(parsed.Output.value_or("-"));
     if (format == "json") {
         WriteJsonRecord(merged, [&](std::string_view bytes) { out.Write(bytes); });
+    } else if (format == "html") {
+        WriteHtmlReport(merged, [&](std::string_view bytes) { out.Write(bytes); });
     } else {
         out.Write(MergedCounts(merged));
     }

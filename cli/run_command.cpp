@@ -149,8 +149,8 @@ std::vector<TOptionRow> RunOptionRows(TRunParse& parse) {
         {"--compile-timeout", "", "S", CompileTimeoutHelp, once(parse.CompileTimeout, "--compile-timeout")},
         {"--upload-timeout", "", "S", UploadTimeoutHelp, once(parse.UploadTimeout, "--upload-timeout")},
         {"--format", "", "F",
-         "text (the default), tap, junit or json: the report for CI, on standard\n"
-         "output in place of the text, or in --report FILE",
+         "text (the default), tap, junit, json or html (a page of the campaign): the\n"
+         "report for CI, on standard output in place of the text, or in --report FILE",
          once(parse.Format, "--format")},
         {"--report", "", "FILE", "write the --format report to FILE; the text still goes to standard output",
          once(options.Report, "--report")},
@@ -269,7 +269,7 @@ TRunArguments ParseRunArguments(const std::vector<std::string>& args) {
         const std::optional<TReportFormat> parsed = ParseReportFormat(*parse.Format);
         if (!parsed) {
             throw TUserError("run: unknown format '" + EscapeControlCharacters(*parse.Format) +
-                             "' (text, tap, junit or json)");
+                             "' (text, tap, junit, json or html)");
         }
         options.Format = *parsed;
     }

@@ -5,6 +5,7 @@
 
 #include "campaign.h"
 #include "message_text.h"
+#include "report_html.h"
 #include "report_record.h"
 
 namespace {
@@ -227,6 +228,9 @@ std::optional<TReportFormat> ParseReportFormat(std::string_view text) {
     if (text == "json") {
         return TReportFormat::Json;
     }
+    if (text == "html") {
+        return TReportFormat::Html;
+    }
     return std::nullopt;
 }
 
@@ -330,19 +334,24 @@ void WriteReport(TReportFormat format, const std::vector<const TCheckRun*>& runs
         WriteJunitReport(runs, out, record);
         break;
     case TReportFormat::Json:
-        if (record != nullptr) {
-            WriteJsonRecord(*record, out);
-        } else {
-            TReportRecord made;
+    case TReportFormat::Html: {
+        TReportRecord made;
+        if (record == nullptr) {
             made.Command = "comparison-gen check";
             for (const TCheckRun* run : runs) {
                 const std::string name = run->Program() != nullptr ? run->Program()->Name() : "";
                 made.Programs.push_back(ProgramRecordOf(*run, name, ReadProgramComparison(name)));
                 made.ExitCode = std::max(made.ExitCode, run->ExitCode());
             }
-            WriteJsonRecord(made, out);
+        }
+        const TReportRecord& written = record != nullptr ? *record : made;
+        if (format == TReportFormat::Json) {
+            WriteJsonRecord(written, out);
+        } else {
+            WriteHtmlReport(written, out);
         }
         break;
+    }
     case TReportFormat::Text:
         for (const TCheckRun* run : runs) {
             out(run->Summary());

@@ -19,9 +19,9 @@
 struct TReportRecord;
 struct TProgramRecord;
 
-enum class TReportFormat { Text, Tap, Junit, Json };
+enum class TReportFormat { Text, Tap, Junit, Json, Html };
 
-// "text", "tap", "junit" or "json"; nothing for any other text.
+// "text", "tap", "junit", "json" or "html"; nothing for any other text.
 std::optional<TReportFormat> ParseReportFormat(std::string_view text);
 
 using TReportSink = std::function<void(std::string_view bytes)>;
@@ -39,7 +39,8 @@ void WriteTapReport(const std::vector<const TCheckRun*>& runs, const TReportSink
 void WriteJunitReport(const std::vector<const TCheckRun*>& runs, const TReportSink& out,
                       const TReportRecord* record = nullptr);
 
-// The JSON form of the record (report_record.h); without one, the record the runs make of themselves.
+// The JSON form of the record (report_record.h), or its HTML page (report_html.h); without a record, the
+// record the runs make of themselves.
 void WriteReport(TReportFormat format, const std::vector<const TCheckRun*>& runs, const TReportSink& out,
                  const TReportRecord* record = nullptr);
 

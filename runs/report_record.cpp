@@ -596,6 +596,17 @@ TProgramRecord ProgramRecordOf(const TCheckRun& run, const std::string& path,
     return record;
 }
 
+void ForEachBlock(const TProgramRecord& program, const std::function<void(const TBlockRecord&)>& visit) {
+    for (const TBlockRecord& block : program.Blocks) {
+        visit(block);
+    }
+    if (program.Results != nullptr) {
+        size_t number = 0;
+        program.Results->Results().ForEach(
+            [&](const TResultRecord& result) { visit(ResultBlock(*program.Results, result, ++number)); });
+    }
+}
+
 std::vector<std::string> LogsBeside(const std::string& path) {
     std::vector<std::string> logs;
     for (const char* extension : {".compile.log", ".upload.log", ".capture.log"}) {

@@ -3,6 +3,7 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -148,6 +149,10 @@ TProgramComparison ReadProgramComparison(const std::string& path);
 // Error. Without a program, the record points at the run for its results (which must outlive it).
 TProgramRecord ProgramRecordOf(const TCheckRun& run, const std::string& path,
                                const TProgramComparison& comparison);
+
+// Calls `visit` with every block of `program` in order: its Blocks, or for a check without its program the
+// block each of its results makes (as the JSON form writes them, read back from the run's store).
+void ForEachBlock(const TProgramRecord& program, const std::function<void(const TBlockRecord&)>& visit);
 
 // The logs a run keeps beside the program at `path` that are there now (NAME.compile.log, NAME.upload.log,
 // NAME.capture.log).

@@ -928,8 +928,10 @@ int TRunner::Run() {
         step([&] { printer_->Print(Summary()); });
         std::vector<const TCheckRun*> runs;
         // The whole record (every block's key and texts, about 85 MB for a 1,572-program campaign) is made
-        // only where it is written or classified: the text, TAP and JUnit reports read the runs themselves.
-        const bool recorded = options_.Format == TReportFormat::Json || options_.Baseline != nullptr;
+        // only where it is written, drawn or classified: the text, TAP and JUnit reports read the runs
+        // themselves.
+        const bool recorded = options_.Format == TReportFormat::Json ||
+                              options_.Format == TReportFormat::Html || options_.Baseline != nullptr;
         step([&] {
             for (const auto& program : programs_) {
                 if (program.Check) {

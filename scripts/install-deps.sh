@@ -7,7 +7,8 @@
 #   test     both builds and everything the tests drive: GoogleTest, Xvfb, xdotool, xclip, the package tools
 #            (lintian, man), the simulator, the assembler of the stand-in compiler, socat (linked
 #            pseudo-terminals: a serial port for the runner's tests and for the Windows build under Wine),
-#            clang with libFuzzer for the fuzz targets, and yamllint and shellcheck for the CI examples
+#            clang with libFuzzer for the fuzz targets, Chromium (headless) to draw the HTML report, and
+#            yamllint and shellcheck for the CI examples
 #   bench    the benchmarks' libraries and tools
 set -euo pipefail
 
@@ -19,7 +20,7 @@ case "$what" in
   build)   packages=("${linux[@]}" gpsim gputils) ;;
   windows) packages=("${windows[@]}") ;;
   test)    packages=("${linux[@]}" "${windows[@]}" "${runner[@]}" libgtest-dev dpkg-dev file xvfb xauth xdotool xclip
-                     imagemagick x11-utils openbox unzip lintian man-db yamllint shellcheck
+                     imagemagick chromium x11-utils openbox unzip lintian man-db yamllint shellcheck
                      libxml2-utils perl python3 clang-14 libfuzzer-14-dev libclang-rt-14-dev) ;;
   bench)   packages=("${linux[@]}" "${windows[@]}" libbenchmark-dev hyperfine xvfb xauth xdotool openbox) ;;
   *) echo "usage: $0 [build|test|bench|windows]" >&2; exit 2 ;;

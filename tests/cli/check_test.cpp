@@ -190,7 +190,7 @@ const TUsageCase UsageCases[] = {
      "comparison-gen: check: unknown option '--set' (see --help)\n"},
     {"UnknownFormat",
      {"check", "a.log", "--format=xml"},
-     "comparison-gen: check: unknown format 'xml' (text, tap, junit or json)\n"},
+     "comparison-gen: check: unknown format 'xml' (text, tap, junit, json or html)\n"},
     {"RerunWithoutProgram",
      {"check", "a.log", "--rerun", "out.bas"},
      "comparison-gen: check: --rerun needs --program (the program whose blocks are run again)\n"},

@@ -963,7 +963,7 @@ const TUsageCase UsageCases[] = {
      "run: --upload-timeout takes a number of seconds above 0, not '5m'"},
     {"UnknownFormat",
      {"p.bas", "--simulate", "--format", "xml"},
-     "run: unknown format 'xml' (text, tap, junit or json)"},
+     "run: unknown format 'xml' (text, tap, junit, json or html)"},
     {"CampaignAndPrograms",
      {"p.bas", "--campaign", "c", "--simulate"},
      "run: --campaign DIR names the programs; give no PROGRAM.bas with it"},
