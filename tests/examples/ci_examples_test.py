@@ -10,7 +10,7 @@ says so and goes on); shellcheck on every shell step of both.
 
 Run: the jobs of each file in their order, each in a fresh folder holding the repository, its shell steps
 run in order by bash as the service runs them (GitHub: each step alone with -e -o pipefail; GitLab:
-before_script and script as one script, after_script whatever the outcome), a step after a failed one only
+before_script and script as one script with -e -o pipefail), a step after a failed one only
 when its condition says so, a job after a failed one only when its condition says so, artifacts passed
 from job to job as the services pass them. Three rounds: a first run with no baseline (a compiler wrong in
 one block), its all.json then committed as the baseline; a run where the same compiler is wrong in one
@@ -291,8 +291,7 @@ def run_github_job(workflow, job, run_name, context, machine):
 
 # --- GitLab CI/CD ---------------------------------------------------------------------------------------------
 
-GITLAB_JOB_KEYS = {"stage", "parallel", "before_script", "script", "after_script", "artifacts", "when", "image",
-                   "variables"}
+GITLAB_JOB_KEYS = {"stage", "parallel", "before_script", "script", "artifacts", "when", "image", "variables"}
 
 
 def load_gitlab():
@@ -313,8 +312,6 @@ def gitlab_jobs(pipeline):
 def gitlab_steps(pipeline):
     for name, job in gitlab_jobs(pipeline).items():
         yield name + " script", "\n".join(job.get("before_script", []) + job["script"])
-        if job.get("after_script"):
-            yield name + " after_script", "\n".join(job["after_script"])
 
 
 def run_gitlab(pipeline, machine):
@@ -355,16 +352,10 @@ def run_gitlab_job(pipeline, job, run_name, node, machine):
     env["CI_PROJECT_DIR"] = folder
     status, output = machine.bash("\n".join(job.get("before_script", []) + job["script"]), folder, env)
     log(run_name, "script", status, output)
-    if job.get("after_script"):
-        after, output = machine.bash("\n".join(job["after_script"]), folder, env)
-        log(run_name, "after_script", after, output)
-        check(after == 0, run_name + ": after_script failed")
     artifacts = job.get("artifacts", {})
     if artifacts and (status == 0 or artifacts.get("when") == "always"):
         store = os.path.join(machine.artifacts, run_name)
-        kept = {p for p in artifacts.get("paths", [])}
-        kept.update(as_list(artifacts.get("reports", {}).get("junit", [])))
-        for pattern in sorted(kept):
+        for pattern in artifacts.get("paths", []):
             for f in glob.glob(os.path.join(folder, pattern)):
                 target = os.path.join(store, os.path.relpath(f, folder))
                 os.makedirs(os.path.dirname(target), exist_ok=True)
@@ -417,7 +408,7 @@ def check_round(label, name, results, machine, report_artifact, faults, baseline
         got = results.get(f"shard-{shard}")
         check(got == expected, f"{where}: shard {shard} ended {got}, not {expected}")
         store = os.path.join(machine.artifacts, artifact_of(shard))
-        for suffix in ("json", "txt") + (("xml",) if baseline is not None else ()):
+        for suffix in ("json", "txt"):
             check(os.path.isfile(os.path.join(store, f"shard-{shard}.{suffix}")),
                   f"{where}: shard {shard}'s {suffix} was not kept")
     for program, _ in faults:  # what the device sent, beside a program that did not pass
@@ -433,11 +424,12 @@ def check_round(label, name, results, machine, report_artifact, faults, baseline
     check(os.path.isfile(os.path.join(report, "all.json")), f"{where}: no merged all.json published")
     page = read(os.path.join(report, "campaign.html")) or ""
     check(page.lstrip().lower().startswith("<!doctype html"), f"{where}: no campaign.html published")
+    for program, _ in faults:  # a failing cell opens to the failing comparisons, their program named
+        check(program in page, f"{where}: campaign.html does not name {program}")
     if baseline is None:
         check("No baseline" in verdict and f"{PROGRAMS} programs" in verdict,
               f"{where}: the verdict does not give the merged counts and say there is no baseline: {verdict}")
     else:
-        check(os.path.isfile(os.path.join(report, "campaign.xml")), f"{where}: no campaign.xml published")
         regressions = len(faults) - 1
         last = (f"{regressions} regression{'s' if regressions != 1 else ''}, 0 new failures, "
                 f"1 known failure, 0 fixed")
