@@ -218,4 +218,58 @@ TEST(Merge, ThreeShardsMergedAreTheRunWhole) {
                              otherCampaign + ")\n");
 }
 
+// The HTML page is drawn from the record: a run's page names its failing blocks in their cell; merge draws
+// the same page from the run's JSON report; compare draws the classes.
+TEST(HtmlReport, RunMergeAndCompareDrawTheRecord) {
+    const TTempFolder folder;
+    const std::string campaign = WriteCampaign(folder);
+    const std::string page = folder / "run.html";
+    const TProcessResult run =
+        RunCampaign(campaign, Compiler(BaselineFaults), {"--format", "html", "--report", page});
+    EXPECT_EQ(run.ExitCode, 1) << run.Err;
+    const std::string html = ReadFileBytes(page);
+    EXPECT_NE(html.find("<td class=\"c failed\" title=\"byte &lt; byte: 64 blocks: 2 failed, 62 "
+                        "passed\"><details><summary>2/64</summary>"),
+              std::string::npos)
+        << html;
+    EXPECT_NE(
+        html.find("<td><code>0 &lt; 128</code></td><td><code>" + campaign +
+                  "/byte_lt_byte.bas:64</code></td><td>block 5</td><td><code>byte_lt_byte.bas</code></td>"
+                  "<td>failed: 0 &lt; 128 (" +
+                  campaign + "/byte_lt_byte.capture.log:5)</td>"),
+        std::string::npos);
+    EXPECT_NE(html.find("<td class=\"c passed\" title=\"sbyte &lt; byte: 64 blocks: 64 passed\">64</td>"),
+              std::string::npos);
+
+    // The same run's JSON report, merged alone into a page: the run's own page.
+    const std::string baseline = folder / "baseline.json";
+    ASSERT_EQ(
+        RunCampaign(campaign, Compiler(BaselineFaults), {"--format", "json", "--report", baseline}).ExitCode,
+        1);
+    const TProcessResult merged = Gen({"merge", baseline, "--format", "html"});
+    EXPECT_EQ(merged.ExitCode, 0) << merged.Err;
+    EXPECT_EQ(merged.Out, html);
+
+    // compare: block 3 of sbyte_lt_byte.bas a regression, byte < byte known (block 5) and fixed (block 2).
+    const std::string after = folder / "after.json";
+    RunCampaign(campaign, Compiler({{"byte_lt_byte.bas", "5"}, {"sbyte_lt_byte.bas", "3"}}),
+                {"--format", "json", "--report", after});
+    const TProcessResult compared = Gen({"compare", baseline, after, "--format", "html"});
+    EXPECT_EQ(compared.ExitCode, 1) << compared.Err;
+    EXPECT_NE(
+        compared.Out.find("<h1>comparison-gen compare <span class=\"verdict bad\">failed: 1 regression, 0 "
+                          "new failures</span></h1>"),
+        std::string::npos)
+        << compared.Out;
+    EXPECT_NE(compared.Out.find("<td class=\"c known\" title=\"byte &lt; byte: 64 blocks: 1 known failure, 1 "
+                                "fixed, 62 passed\">"),
+              std::string::npos);
+    EXPECT_NE(
+        compared.Out.find("<td class=\"c regression\" title=\"sbyte &lt; byte: 64 blocks: 1 regression, "
+                          "63 passed\">"),
+        std::string::npos);
+    EXPECT_NE(Gen({"compare", baseline, after, "--format", "xml"}).Err.find("(text, json or html)"),
+              std::string::npos);
+}
+
 } // namespace

@@ -1,14 +1,14 @@
 // The HTML page of a campaign drawn by a real browser: the boundary campaign for a standard 14-bit core
 // device (1572 programs) with three blocks made wrong by the stand-in compiler
-// (tests/runs/standin_compiler.cpp,
+// (tools/standin_compiler.cpp,
 // --wrong-branch) and run on the simulator, checked by `check --campaign --format html`; the page shot by
 // headless Chromium at 1366x768 and its colours counted with ImageMagick: the three failing cells red, every
 // other cell green, all 384 on the first screen. Slow (a browser, and the captures of 1572 programs): one
 // test.
 //
 // The three faulty programs run on the simulator; every other program's capture is what a correct device
-// sends (`expect`), which is what the stand-in compiler's correct programs send on the simulator, without
-// simulating 1569 programs more.
+// sends (as `expect` writes it), which is what the stand-in compiler's correct programs send on the
+// simulator, without simulating 1569 programs more (20 minutes of the sanitized build on a busy machine).
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "campaign.h"
+#include "check_files.h"
 #include "comparison_gen.h"
+#include "run_program.h"
 #include "temp_folder.h"
 
 namespace {
@@ -98,13 +101,18 @@ TEST(ReportPage, TheBoundaryCampaignsThreeFaultsAreThreeRedCellsInTheBrowser) {
     // float <> dword.
     const std::map<std::string, std::string> faults = {
         {"sbyte_lt_byte", "17"}, {"word_ge_sword-2", "5"}, {"float_ne_dword-3", "40"}};
+    // What a correct device sends, as `expect` writes it, for every program (made here: 1572 processes of
+    // the sanitized build would take minutes).
     const std::string captures = folder / "captures";
-    const TProcessResult expected = RunProcess(
-        "/bin/sh", {"-c",
-                    "mkdir \"$3\" && for p in \"$2\"/*.bas; do n=${p##*/}; \"$1\" expect \"$p\" -o "
-                    "\"$3/${n%.bas}.log\" || exit 1; done",
-                    "sh", COMPARISON_GEN, campaign, captures});
-    ASSERT_EQ(expected.ExitCode, 0) << expected.Err;
+    ASSERT_EQ(RunProcess("/bin/mkdir", {captures}).ExitCode, 0);
+    for (const std::string& file : CampaignPrograms(campaign)) {
+        std::string sent;
+        const TCheckProgram program = LoadCheckProgram(campaign + "/" + file);
+        for (const TProgramBlock& block : program.Blocks()) {
+            sent += ExpectedLine(block);
+        }
+        WriteFileBytes(captures + "/" + file.substr(0, file.size() - 4) + ".log", sent);
+    }
     for (const auto& [name, block] : faults) {
         const std::string program = campaign + "/" + name + ".bas";
         const TProcessResult ran = Gen({"run", program, "--simulate", "--compile",
