@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # An unattended run of the boundary campaign for a standard 14-bit core device, from the writing of its 1572
 # programs (138,984 comparisons) to the verdict: each program compiled by the stand-in compiler of the tests
-# (tests/runs/standin_compiler.cpp, through gpasm: no compiler of the BASIC dialects exists here), run on
+# (tools/standin_compiler.cpp, through gpasm: no compiler of the BASIC dialects exists here), run on
 # gpsim JOBS at a time, checked, a JUnit report written. Prints the run's wall time and its peak memory (the
 # largest resident size of comparison-gen and the children it waited for), and fails unless every program
 # passed and the report holds every block.
@@ -24,7 +24,7 @@ scripts/install-deps.sh test >/dev/null
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCG_BUILD_UI=OFF >/dev/null
 cmake --build "$build" -j2 --target comparison-gen standin-compiler >/dev/null
 gen=$(realpath "$build/cli/comparison-gen")
-standin=$(realpath "$build/tests/runs/standin-compiler")
+standin=$(realpath "$build/tools/standin-compiler")
 
 work=$(mktemp -d)
 [ "${KEEP:-0}" = 1 ] && echo "campaign in $work" || trap 'rm -rf "$work"' EXIT

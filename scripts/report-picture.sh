@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes docs/images/campaign-report.png: the HTML report (--format html) of the boundary campaign for a
 # standard 14-bit core device, 1572 programs compiled by the stand-in compiler of the tests
-# (tests/runs/standin_compiler.cpp, through gpasm) and run on gpsim, three of them with one block on the wrong
+# (tools/standin_compiler.cpp, through gpasm) and run on gpsim, three of them with one block on the wrong
 # branch (as bench/run_campaign.sh --faults), drawn by headless Chromium at 1366x768.
 #
 # Usage: scripts/report-picture.sh [JOBS]   (default JOBS 2; BUILD_DIR=... for another build folder than
@@ -14,7 +14,7 @@ scripts/install-deps.sh test >/dev/null
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCG_BUILD_UI=OFF >/dev/null
 cmake --build "$build" -j2 --target comparison-gen standin-compiler >/dev/null
 gen=$(realpath "$build/cli/comparison-gen")
-standin=$(realpath "$build/tests/runs/standin-compiler")
+standin=$(realpath "$build/tools/standin-compiler")
 
 work=$(mktemp -d)
 [ "${KEEP:-0}" = 1 ] && echo "campaign in $work" || trap 'rm -rf "$work"' EXIT

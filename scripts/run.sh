@@ -3,7 +3,8 @@
 # as -style). The build shows its progress, one line per file it compiles or links, so that the first build,
 # which takes minutes, is seen to go on; a build with nothing to do prints nothing. Its whole output is kept in
 # build/run/build.log and shown when it fails. Where there is no display, says so in one line and names the
-# command-line generator instead, which the same build makes.
+# command-line generator instead, which the same build makes, as it makes the stand-in compiler
+# (build/run/tools/standin-compiler) for trying a run without a compiler.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh build

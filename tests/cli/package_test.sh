@@ -42,6 +42,8 @@ files_always=(
 for f in "${files_always[@]}"; do
   has_file "$f" || fail "no $f"
 done
+# The stand-in compiler is a testing aid that the build makes, not a program of the package.
+has_file ./usr/bin/standin-compiler && fail "the package holds the stand-in compiler"
 for f in "${window_files[@]}"; do
   if [ "$window" = ON ]; then
     has_file "$f" || fail "no $f"

@@ -1,5 +1,5 @@
 // Runs against a baseline, compare and merge as processes: a small campaign compiled by the stand-in compiler
-// (tests/runs/standin_compiler.cpp, playing a compiler with wrong branches) and run on the simulator (gpsim).
+// (tools/standin_compiler.cpp, playing a compiler with wrong branches) and run on the simulator (gpsim).
 // POSIX only, with the runner's other tests.
 
 #include <gtest/gtest.h>

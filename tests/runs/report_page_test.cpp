@@ -1,6 +1,6 @@
 // The HTML page of a campaign drawn by a real browser: the boundary campaign for a standard 14-bit core
 // device (1572 programs) with three blocks made wrong by the stand-in compiler
-// (tests/runs/standin_compiler.cpp,
+// (tools/standin_compiler.cpp,
 // --wrong-branch) and run on the simulator, checked by `check --campaign --format html`; the page shot by
 // headless Chromium at 1366x768 and its colours counted with ImageMagick: the three failing cells red, every
 // other cell green, all 384 on the first screen. Slow (a browser, and the captures of 1572 programs): one

@@ -1,4 +1,4 @@
-// comparison-gen run and expect as processes, with the stand-in compiler (tests/runs/standin_compiler.cpp: no
+// comparison-gen run and expect as processes, with the stand-in compiler (tools/standin_compiler.cpp: no
 // compiler of the BASIC dialects exists here), the simulator (gpsim) and a stand-in device behind a pair of
 // linked pseudo-terminals (socat). POSIX only: the Windows build's runner is tried under Wine by
 // run_under_wine_test.sh.

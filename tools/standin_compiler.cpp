@@ -4,17 +4,7 @@
 // and writes PIC assembly that sends exactly those bytes through the hardware serial port as the program's
 // header sets it up (clock, baud rate, TXSTA, RCSTA), then waits at its end. gpasm assembles it into the hex.
 //
-// Usage: standin-compiler [OPTIONS] PROGRAM.bas HEX, or standin-compiler [OPTIONS] PROGRAM.bas -o HEX
-//   --device NAME         the device, in place of the header's (a Halvern program declares none)
-//   --clock HZ            the clock, in place of "Declare Xtal"; --baud N in place of "Declare Hserial_Baud"
-//   --wrong-branch LIST   play a faulty compiler: take the other branch in these blocks (1,5,9)
-//   --hang-after N        hang after block N: nothing more is sent
-//   --garble LIST         send these blocks' lines garbled (a byte 0xFF in place of the blank after value 1)
-//   --fail                fail as a compiler does on an error: a message, exit status 1, no hex
-//   --no-assembler        write the assembly (HEX with .asm) but no hex (where gpasm cannot run)
-//   --delay-ms N          before writing anything, wait N ms (a slow compiler, for interrupt tests)
-//   --restart             after its last block the program jumps back to its start, as a device that resets
-//                         does (HEX.sends then holds two passes)
+// Usage and options: kUsage below, which --help prints.
 // Besides the hex it writes HEX with ".sends": the bytes its program sends, for the stand-in device.
 // Environment: CG_STANDIN_GPASM names gpasm (default: gpasm on PATH); on Windows under Wine,
 // CG_STANDIN_UNIX_GPASM names the host's gpasm, run through Wine's launcher of Unix programs.
@@ -341,6 +331,41 @@ std::string Assembly(const std::string& device, long clockHz, long baud, unsigne
     return s;
 }
 
+const char* const kUsage =
+    "usage: standin-compiler [OPTIONS] PROGRAM.bas HEX, or standin-compiler [OPTIONS] PROGRAM.bas -o HEX\n";
+
+const char* const kHelp =
+    "\n"
+    "Plays a compiler of the BASIC dialects, for trying comparison-gen run without one and for its tests:\n"
+    "writes PIC assembly that sends what a correct compiler's build of PROGRAM.bas sends (HEX with .asm),\n"
+    "and assembles it with gpasm into HEX. Besides the hex it writes HEX with .sends: the bytes sent.\n"
+    "\n"
+    "  --device NAME         the device, in place of the header's (a Halvern program declares none)\n"
+    "  --clock HZ            the clock, in place of \"Declare Xtal\"\n"
+    "  --baud N              the serial rate, in place of \"Declare Hserial_Baud\"\n"
+    "  --wrong-branch LIST   play a faulty compiler: take the other branch in these blocks (1,5,9)\n"
+    "  --hang-after N        hang after block N: nothing more is sent\n"
+    "  --garble LIST         send these blocks' lines garbled (a byte 0xFF in place of the blank after\n"
+    "                        value 1)\n"
+    "  --fail                fail as a compiler does on an error: a message, exit status 1, no hex\n"
+    "  --no-assembler        write the assembly but no hex (where gpasm cannot run)\n"
+    "  --delay-ms N          before writing anything, wait N ms (a slow compiler)\n"
+    "  --restart             after its last block the program jumps back to its start, as a device\n"
+    "                        that resets does (HEX.sends then holds two passes)\n"
+    "  -o HEX                the hex, in place of the second file name\n"
+    "  -h, --help            show this text\n"
+    "\n"
+    "Environment: CG_STANDIN_GPASM names gpasm (default: gpasm on PATH); on Windows under Wine,\n"
+    "CG_STANDIN_UNIX_GPASM names the host's gpasm, run through Wine's launcher of Unix programs.\n"
+    "\n"
+    "Exit status: 0 the hex was written; 1 the program could not be compiled (or --fail); 2 a usage error.\n";
+
+// A usage error: the message and the usage line on standard error, exit status 2.
+[[noreturn]] void UsageError(const std::string& message) {
+    std::fprintf(stderr, "standin-compiler: %s\n%s", message.c_str(), kUsage);
+    std::exit(2);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -360,10 +385,14 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         const auto value = [&]() -> std::string {
             if (i + 1 >= argc) {
-                Fail(arg + " needs a value");
+                UsageError(arg + " needs a value");
             }
             return argv[++i];
         };
+        if (arg == "-h" || arg == "--help") {
+            std::printf("%s%s", kUsage, kHelp);
+            return 0;
+        }
         if (arg == "--device") {
             device = value();
         } else if (arg == "--clock") {
@@ -386,6 +415,8 @@ int main(int argc, char** argv) {
             assemble = false;
         } else if (arg == "-o") {
             hexOption = value();
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            UsageError("unknown option " + arg);
         } else {
             files.push_back(arg);
         }
@@ -394,7 +425,7 @@ int main(int argc, char** argv) {
         files.push_back(hexOption);
     }
     if (files.size() != 2) {
-        Fail("usage: standin-compiler [OPTIONS] PROGRAM.bas HEX, or PROGRAM.bas -o HEX");
+        UsageError(files.size() < 2 ? "a program and a hex to write are needed" : "too many file names");
     }
     if (delayMs > 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
