@@ -52,11 +52,11 @@ printf 'run: %s s wall, %s MB peak resident (JOBS %s), exit status %s\n' "$secon
   "$status"
 
 blocks=$(awk -F'\t' 'NR > 1 { n += $5 } END { print n }' "$work/camp/manifest.tsv")
-grep -q "<testsuites name=\"comparison-gen check\" tests=\"$blocks\"" "$work/camp.xml" ||
+grep -q "<testsuites name=\"comparison-gen run\" tests=\"$blocks\"" "$work/camp.xml" ||
   { echo "the report does not hold the $blocks blocks" >&2; exit 1; }
 if [ "$faults" = 0 ]; then
   [ "$status" = 0 ] || { echo "not every program passed" >&2; exit 1; }
-  grep -q '^1572 programs: 1572 passed, 0 failed, 0 not compiled, 0 not run$' "$work/out" ||
+  grep -q '^384 programs in 1572 files: 1572 passed, 0 failed, 0 not compiled, 0 not run$' "$work/out" ||
     { echo "not every program passed" >&2; exit 1; }
   exit 0
 fi

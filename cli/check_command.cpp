@@ -49,6 +49,10 @@ std::vector<TOptionRow> CheckOptionRows(TCheckArguments& parsed) {
          }},
         {"--report", "", "FILE", "write the --format report to FILE; the text still goes to standard output",
          [&options](const std::string& v) { SetOnce(options.Report, v, "--report"); }},
+        {"--junit", "", "FILE",
+         "write a JUnit report to FILE as well, whatever the --format (a CI keeps\n"
+         "the JSON record to merge and shows the JUnit report)",
+         [&options](const std::string& v) { SetOnce(options.Junit, v, "--junit"); }},
         {"--baseline", "", "REPORT.json",
          "classify each block against an earlier JSON report by its comparison:\n"
          "regression, new failure, known, fixed; the text ends with their counts,\n"

@@ -193,6 +193,10 @@ std::vector<TOptionRow> RunOptionRows(TRunParse& parse) {
          once(parse.Format, "--format")},
         {"--report", "", "FILE", "write the --format report to FILE; the text still goes to standard output",
          once(options.Report, "--report")},
+        {"--junit", "", "FILE",
+         "write a JUnit report to FILE as well, whatever the --format (a CI keeps\n"
+         "the JSON record to merge and shows the JUnit report)",
+         once(options.Junit, "--junit")},
         {"--rerun-dir", "", "DIR",
          "write each failing program's blocks that failed or did not report to\n"
          "DIR/NAME.bas (DIR/FOLDER-NAME.bas where programs share a name) and\n"

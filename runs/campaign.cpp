@@ -457,7 +457,15 @@ std::string ProgramLine(std::string_view name, const TCheckRun& run, std::string
 }
 
 std::string ProgramsText(size_t programs, std::initializer_list<std::pair<size_t, std::string_view>> ends) {
+    return ProgramsText(programs, programs, ends);
+}
+
+std::string ProgramsText(size_t programs, size_t files,
+                         std::initializer_list<std::pair<size_t, std::string_view>> ends) {
     std::string text = CountOf(programs, "program", "programs");
+    if (files != programs) {
+        text += " in " + CountOf(files, "file", "files");
+    }
     std::string_view separator = ": ";
     for (const auto& [count, how] : ends) {
         text.append(separator).append(std::to_string(count)).append(" ").append(how);

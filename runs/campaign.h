@@ -171,6 +171,11 @@ std::string ProgramLine(std::string_view name, const TCheckRun& run, std::string
 // "16 programs: 12 passed, 2 failed, 2 without a capture": the number of programs, then how many ended each
 // way, in the order given. No line end.
 std::string ProgramsText(size_t programs, std::initializer_list<std::pair<size_t, std::string_view>> ends);
+// The same for files of which some are parts of one program, in the words the campaign's writing uses: "4
+// programs in 8 files: 5 passed, ..." (the counts are of files); "8 programs: ..." when every file is a
+// program whole.
+std::string ProgramsText(size_t programs, size_t files,
+                         std::initializer_list<std::pair<size_t, std::string_view>> ends);
 
 // What the programs of a run or a check add up to.
 class TRunTally {

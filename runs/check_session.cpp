@@ -99,6 +99,9 @@ void CheckFileRoles(const TCheckOptions& options, const std::string& manifest = 
     if (options.Report) {
         roles.Output("--report", *options.Report);
     }
+    if (options.Junit) {
+        roles.Output("--junit", *options.Junit);
+    }
     if (options.Rerun) {
         roles.Output("--rerun", *options.Rerun);
     }
@@ -112,7 +115,7 @@ int RunSingle(const TCheckOptions& options) {
         program = LoadCheckProgram(*options.Program);
     }
     const bool keepResults = options.Format != TReportFormat::Text && !program;
-    TReportPrinter printer(options.Format, options.Report);
+    TReportPrinter printer(options.Format, options.Report, options.Junit);
     TCheckRun run(
         program ? &*program : nullptr, [&](const std::string& line) { printer.Print(line); }, keepResults);
     TFeedEnd end;
@@ -249,7 +252,7 @@ int RunCampaign(const TCheckOptions& options) {
     }
     CheckFileRoles(options, JoinPath(folder, ManifestName), paths);
 
-    TReportPrinter printer(options.Format, options.Report);
+    TReportPrinter printer(options.Format, options.Report, options.Junit);
     size_t unpaired = 0;
     size_t unreadable = 0; // captures that could not be opened or read to their end
     for (const auto& capture : options.Captures) {

@@ -21,6 +21,7 @@ struct TCheckOptions {
     std::optional<std::string> Program;
     std::optional<std::string> Campaign;
     std::optional<std::string> Report; // the --format report's file; none: standard output
+    std::optional<std::string> Junit;  // a JUnit report besides, whatever the format
     std::optional<std::string> Rerun;  // with Program
     TReportFormat Format = TReportFormat::Text;
     // --baseline: the record the blocks are classified against (baseline.h); the text ends with the

@@ -4,12 +4,17 @@
 
 #include "report_record.h"
 
-TReportPrinter::TReportPrinter(TReportFormat format, const std::optional<std::string>& report)
+TReportPrinter::TReportPrinter(TReportFormat format, const std::optional<std::string>& report,
+                               const std::optional<std::string>& junit)
     : format_(format), report_(report), textShown_(format == TReportFormat::Text || report.has_value()) {
     if (report) {
         auto& file = format == TReportFormat::Text ? copy_ : formatted_;
         file = std::make_unique<TOutputFile>(*report);
         file->Open();
+    }
+    if (junit) {
+        junit_ = std::make_unique<TOutputFile>(*junit);
+        junit_->Open();
     }
 }
 
@@ -57,10 +62,21 @@ void TReportPrinter::WriteFormatted(const std::vector<const TCheckRun*>& runs, c
     if (record != nullptr && !record->Command.empty()) {
         command = record->Command;
     }
+    std::exception_ptr failure;
+    if (junit_) {
+        Guarded(junitFailed_, failure, [&] {
+            WriteReport(
+                TReportFormat::Junit, runs, [&](std::string_view bytes) { junit_->Write(bytes); }, record,
+                command);
+            junit_->Commit();
+        });
+    }
     if (format_ == TReportFormat::Text) {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
         return;
     }
-    std::exception_ptr failure;
     if (!report_) {
         Guarded(outFailed_, failure, [&] {
             WriteReport(

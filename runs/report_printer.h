@@ -15,16 +15,20 @@
 // grows (so that a failure shows as it is found), with the progress line on standard error blanked first;
 // with --report FILE also the text in FILE (--format text), or the machine-readable report in FILE while the
 // text still goes to standard output; with a --format but no --report, that report on standard output in
-// place of the text. The report file is looked at, and its temporary file made, when the printer is made: a
-// run learns of a refusal at its start, and a report file that another program opens meanwhile (and holds
-// when the run ends) costs the report nothing: it is kept beside it under a name the error gives.
+// place of the text; with --junit FILE a JUnit report in FILE besides (a CI keeps a JSON record to merge and
+// a JUnit report its viewer shows from one run). The report file is looked at, and its temporary file made,
+// when the printer is made: a run learns of a refusal at its start, and a report file that another program
+// opens meanwhile (and holds when the run ends) costs the report nothing: it is kept beside it under a name
+// the error gives.
 //
 // A failure of one output (standard output closed, as in "| head", or full; the report file full) is raised
 // from the call that met it (TClosedPipe, TUserError) and that output is left alone from then on, while the
 // others still take what follows: a run stopped by its standard output still writes its --report.
 class TReportPrinter {
 public:
-    TReportPrinter(TReportFormat format, const std::optional<std::string>& report);
+    // `junit`: a JUnit report written to that file as well (--junit FILE), whatever the format.
+    TReportPrinter(TReportFormat format, const std::optional<std::string>& report,
+                   const std::optional<std::string>& junit = std::nullopt);
 
     // A piece of the text report.
     void Print(std::string_view text);
@@ -50,8 +54,10 @@ private:
     bool textShown_;
     bool outFailed_ = false;    // standard output
     bool reportFailed_ = false; // the --report file
+    bool junitFailed_ = false;  // the --junit file
     TOutputFile out_{"-"};
     std::unique_ptr<TOutputFile> copy_;      // the text report's --report FILE
     std::unique_ptr<TOutputFile> formatted_; // the machine-readable report's --report FILE
+    std::unique_ptr<TOutputFile> junit_;     // --junit FILE
     TProgressLine progress_{TProgressLine::TerminalStream(false)};
 };

@@ -443,7 +443,10 @@ void TRunner::NotStarted(TProgramRun& program) const {
     program.Check = std::make_unique<TCheckRun>(program.Loaded ? &program.Loaded->Program : nullptr,
                                                 [](const std::string&) {});
     program.Check->BeginCapture(program.Path);
-    program.Check->SetNotStarted("not started: the run was " + StopWhy() + " first");
+    const std::string why = StopWhy();
+    program.Check->SetNotStarted(why == "interrupted" ? "not started: the run was interrupted first"
+                                 : commandMissing_    ? "not started: the run stopped first"
+                                                      : "not started: the run was " + why + " first");
 }
 
 void TRunner::NotRun(TProgramRun& program, TOutcome outcome, const std::string& why) {
@@ -862,8 +865,15 @@ std::string TRunner::Summary() const {
         }
     }
     const auto count = [&](TOutcome outcome) { return counts[static_cast<size_t>(outcome)]; };
+    // A campaign's program split into parts is one program in several files, as its writing counted it.
+    std::set<std::string> wholes;
+    for (const auto& program : programs_) {
+        const std::string name = FileNameOf(program.Path);
+        const auto file = options_.Campaign ? ParseCampaignFileName(name) : std::nullopt;
+        wholes.insert(file ? file->Whole().Name() : program.Path);
+    }
     std::string summary = ProgramsText(
-        programs_.size(),
+        wholes.size(), programs_.size(),
         {{count(TOutcome::Passed), "passed"},
          {count(TOutcome::Failed), "failed"},
          {count(TOutcome::NotCompiled), "not compiled"},
@@ -905,6 +915,9 @@ void TRunner::CheckFiles() {
     }
     if (options_.Report) {
         roles.Output("--report", *options_.Report);
+    }
+    if (options_.Junit) {
+        roles.Output("--junit", *options_.Junit);
     }
     if (options_.RerunFolder) {
         CheckRerunFolder(roles);
@@ -1060,7 +1073,7 @@ int TRunner::Run() {
                 *manifest, [&](const TManifestRow& row, size_t) { campaignRows_.emplace(row.File, row); });
         }
     }
-    printer_ = std::make_unique<TReportPrinter>(options_.Format, options_.Report);
+    printer_ = std::make_unique<TReportPrinter>(options_.Format, options_.Report, options_.Junit);
     // Every step from here on leads to the end below, whatever fails: an exception that left a worker thread
     // or passed its join would end the program at once, its children still running and no report written.
     const auto step = [this](const auto& action) {

@@ -77,6 +77,7 @@ struct TRunnerOptions {
     double UploadTimeoutSeconds = 300;  // the upload command's
     TReportFormat Format = TReportFormat::Text;
     std::optional<std::string> Report;
+    std::optional<std::string> Junit; // a JUnit report besides, whatever the format
     std::optional<std::string> RerunFolder;
     unsigned Jobs = 1; // programs run at once on the simulator
     // The record's command, campaign and shard (its programs are the run's own).

@@ -126,7 +126,7 @@ output file                      | comparison-gen -o p                          
 output file after =              | comparison-gen --output=p                      | --output=prog.bas
 settings file after a --set      | comparison-gen --set Vesmar=1 --settings c     | campaign capture.log
 campaign folder                  | comparison-gen --matrix c                      | campaign
-check options                    | comparison-gen check --                        | --baseline --campaign --format --help --program --report --rerun
+check options                    | comparison-gen check --                        | --baseline --campaign --format --help --junit --program --report --rerun
 check formats                    | comparison-gen check --format j                | json junit
 check formats after =            | comparison-gen check --format=t                | --format=tap --format=text
 check captures                   | comparison-gen check c                         | campaign capture.log

@@ -246,6 +246,38 @@ TEST(Run, AFailedCompileIsAnErrorWhileTheRunGoesOn) {
     EXPECT_EQ(RunProcess("/usr/bin/xmllint", {"--noout", folder / "run.xml"}).ExitCode, 0);
 }
 
+// --junit writes a JUnit report beside the --format report of the same run (a CI keeps the JSON record to
+// merge and shows the JUnit report): the same JUnit as --format junit gives, whatever the format.
+TEST(Run, AJunitReportIsWrittenBesideTheFormatsReport) {
+    const TTempFolder folder;
+    const std::string program = WriteSbyteLtByte(folder);
+    const std::string compile = "'" + Standin + "' --wrong-branch 17 {program} {hex}";
+    const TProcessResult asJunit = Gen({"run", program, "--simulate", "--compile", compile, "--format",
+                                        "junit", "--report", folder / "a.xml", "--junit", folder / "b.xml"});
+    EXPECT_EQ(asJunit.ExitCode, 1) << asJunit.Err;
+    const std::string junit = ReadFileBytes(folder / "a.xml");
+    EXPECT_EQ(ReadFileBytes(folder / "b.xml"), junit) << "one run, one JUnit report, byte for byte";
+    EXPECT_NE(WithoutTimes(junit).find("<testsuites name=\"comparison-gen run\" tests=\"64\" failures=\"1\" "
+                                       "errors=\"0\" time=\"S\">"),
+              std::string::npos)
+        << junit;
+
+    for (const std::vector<std::string>& format :
+         {std::vector<std::string>{"--format", "json", "--report", folder / "r.json"},
+          std::vector<std::string>{"--format", "tap"}, std::vector<std::string>{}}) {
+        std::vector<std::string> args = {"run",   program,   "--simulate",    "--compile",
+                                         compile, "--junit", folder / "c.xml"};
+        args.insert(args.end(), format.begin(), format.end());
+        const TProcessResult result = Gen(args);
+        EXPECT_EQ(result.ExitCode, 1) << result.Err;
+        EXPECT_EQ(WithoutTimes(ReadFileBytes(folder / "c.xml")), WithoutTimes(junit))
+            << (format.empty() ? "text" : format[1]);
+        EXPECT_EQ(RunProcess("/usr/bin/xmllint", {"--noout", folder / "c.xml"}).ExitCode, 0);
+        std::filesystem::remove(folder / "c.xml");
+    }
+    EXPECT_TRUE(ReadFileBytes(folder / "r.json").starts_with("{\n  \"version\": 2"));
+}
+
 // The JSON names the logs beside a program that are there when the run ends: none for a program that passed
 // (its old capture is removed), the capture of one that failed.
 TEST(Run, TheJsonNamesOnlyTheLogsThatExist) {
@@ -1421,9 +1453,11 @@ TEST(Run, ACompilerNotFoundEndsAWholeCampaignWithOneMessage) {
     EXPECT_EQ(result.ExitCode, 2);
     EXPECT_EQ(result.Err, "comparison-gen: the compile command was not found: no-such-cg-compiler\n");
     EXPECT_EQ(result.Out.find("not found"), std::string::npos) << result.Out;
-    EXPECT_NE(result.Out.find("run stopped: the programs not yet started were not run\n1572 programs: "),
-              std::string::npos)
+    EXPECT_NE(result.Out.find("run stopped: the programs not yet started were not run\n"), std::string::npos)
         << result.Out;
+    EXPECT_NE(result.Out.find("/camp/byte_lt_byte.bas: not started: the run stopped first\n"), std::string::npos)
+        << result.Out;
+    EXPECT_NE(result.Out.find("\n384 programs in 1572 files: "), std::string::npos) << result.Out;
     const std::string tried = ReadFileBytes(folder / "tried");
     const auto programsTried = std::count(tried.begin(), tried.end(), '\n');
     EXPECT_GE(programsTried, 1);
@@ -1509,6 +1543,12 @@ const TRunFilesCase RunFilesCases[] = {
     {"ReportOverARerunProgram",
      {"--simulate", "--rerun-dir", "F/again", "--report", "F/again/byte_lt_byte.bas"},
      "--report F/again/byte_lt_byte.bas is the same file as the rerun program F/again/byte_lt_byte.bas"},
+    {"JunitOverAProgram",
+     {"--simulate", "--junit", "F/camp/byte_lt_byte.bas"},
+     "--junit F/camp/byte_lt_byte.bas is the same file as the program F/camp/byte_lt_byte.bas"},
+    {"JunitOverTheReport",
+     {"--simulate", "--format", "json", "--report", "F/r.xml", "--junit", "F/r.xml"},
+     "--report F/r.xml is the same file as --junit F/r.xml"},
     {"RerunIntoTheCampaign",
      {"--simulate", "--rerun-dir", "F/camp"},
      "--rerun-dir F/camp is the campaign folder F/camp: its rerun programs would take its programs' places"},
