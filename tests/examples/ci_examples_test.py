@@ -41,6 +41,7 @@ import sys
 import tempfile
 
 import yaml
+from xml.etree import ElementTree
 
 EXAMPLES, COMPARISON_GEN, STANDIN = (os.path.realpath(a) for a in sys.argv[1:4])
 GITHUB = os.path.join(EXAMPLES, "github-actions.yml")
@@ -355,7 +356,11 @@ def run_gitlab_job(pipeline, job, run_name, node, machine):
     artifacts = job.get("artifacts", {})
     if artifacts and (status == 0 or artifacts.get("when") == "always"):
         store = os.path.join(machine.artifacts, run_name)
-        for pattern in artifacts.get("paths", []):
+        junit = artifacts.get("reports", {}).get("junit", [])
+        unknown = set(artifacts.get("reports", {})) - {"junit"}
+        if unknown:
+            raise ValueError("reports the test does not play: " + ", ".join(sorted(unknown)))
+        for pattern in artifacts.get("paths", []) + (junit if isinstance(junit, list) else [junit]):
             for f in glob.glob(os.path.join(folder, pattern)):
                 target = os.path.join(store, os.path.relpath(f, folder))
                 os.makedirs(os.path.dirname(target), exist_ok=True)
@@ -408,9 +413,16 @@ def check_round(label, name, results, machine, report_artifact, faults, baseline
         got = results.get(f"shard-{shard}")
         check(got == expected, f"{where}: shard {shard} ended {got}, not {expected}")
         store = os.path.join(machine.artifacts, artifact_of(shard))
-        for suffix in ("json", "txt"):
+        for suffix in ("json", "xml", "txt"):
             check(os.path.isfile(os.path.join(store, f"shard-{shard}.{suffix}")),
                   f"{where}: shard {shard}'s {suffix} was not kept")
+        junit = read(os.path.join(store, f"shard-{shard}.xml"))
+        if junit is not None:  # the JUnit report a CI viewer shows: the run's, failing where the shard failed
+            root = ElementTree.fromstring(junit.encode())
+            check(root.get("name") == "comparison-gen run", f"{where}: shard {shard}'s JUnit root is {root.get('name')}")
+            failures = int(root.get("failures", "0"))
+            check((failures > 0) == (shard in failing),
+                  f"{where}: shard {shard}'s JUnit report has {failures} failures")
     for program, _ in faults:  # what the device sent, beside a program that did not pass
         store = os.path.join(machine.artifacts, artifact_of(held.get(program)))
         capture = os.path.join(store, "camp", program.replace(".bas", ".capture.log"))
