@@ -565,12 +565,15 @@ TDeviceEnd TRunner::Simulate(TProgramRun& program, const std::string& hex, TDevi
             bytes.clear();
             output.Feed({buffer, count});
             tickEnds.clear();
-            console.Feed({buffer, count}, bytes, &tickEnds);
+            std::optional<size_t> halted;
+            console.Feed({buffer, count}, bytes, &tickEnds, &halted);
             // The bytes go to the check a step of device time at a time, so that where the reading stops
-            // depends on the program alone, never on how its output was cut into pieces.
+            // depends on the program alone, never on how its output was cut into pieces. An error halts the
+            // simulator where it is said: what it sends after that (its next step runs it on) is not read.
+            const size_t limit = halted ? *halted : bytes.size();
             size_t from = 0;
-            for (size_t step = 0; step <= tickEnds.size() && !settle.Done(); ++step) {
-                const size_t to = step < tickEnds.size() ? tickEnds[step] : bytes.size();
+            for (size_t step = 0; step <= tickEnds.size() && !settle.Done() && from < limit; ++step) {
+                const size_t to = std::min(step < tickEnds.size() ? tickEnds[step] : bytes.size(), limit);
                 reader.Feed(std::string_view(bytes).substr(from, to - from));
                 from = to;
                 settle.Look(reader.Check(), step < tickEnds.size());
@@ -578,6 +581,9 @@ TDeviceEnd TRunner::Simulate(TProgramRun& program, const std::string& hex, TDevi
             if (settle.Done()) {
                 end = TDeviceEnd::AllReported;
                 break;
+            }
+            if (halted) {
+                break; // the simulator stopped before its budget ran out
             }
             if (console.Ran() && !console.LoadError().empty()) {
                 break; // it runs on without a program: nothing will come

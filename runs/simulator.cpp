@@ -187,7 +187,8 @@ uint64_t CyclesIn(double seconds, uint32_t clockHz) {
     return static_cast<uint64_t>(std::ceil(seconds * clockHz / 4.0));
 }
 
-void TSimulatorConsole::Feed(std::string_view piece, std::string& bytes, std::vector<size_t>* ticks) {
+void TSimulatorConsole::Feed(std::string_view piece, std::string& bytes, std::vector<size_t>* ticks,
+                             std::optional<size_t>* stop) {
     std::string joined;
     if (!pending_.empty()) {
         joined = pending_ + std::string(piece);
@@ -208,8 +209,12 @@ void TSimulatorConsole::Feed(std::string_view piece, std::string& bytes, std::ve
             }
         }
         if (c == '\n') {
+            const bool hadError = !errors_.empty();
             if (TalkLine(line_) && ticks != nullptr) {
                 ticks->push_back(bytes.size());
+            }
+            if (!hadError && !errors_.empty() && stop != nullptr && !*stop) {
+                *stop = bytes.size();
             }
             line_.clear();
         } else if (line_.size() < 1024) {

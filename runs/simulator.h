@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -55,8 +56,10 @@ uint64_t CyclesIn(double seconds, uint32_t clockHz);
 class TSimulatorConsole {
 public:
     // Appends the decoded bytes of `piece` to `bytes`; where given, `ticks` receives the offset in `bytes` of
-    // every step's end (a cycle break) the piece holds.
-    void Feed(std::string_view piece, std::string& bytes, std::vector<size_t>* ticks = nullptr);
+    // every step's end (a cycle break) the piece holds, and `stop` the offset where it first reported an
+    // error (it halts there: the steps after would run the program on from a state it should not have).
+    void Feed(std::string_view piece, std::string& bytes, std::vector<size_t>* ticks = nullptr,
+              std::optional<size_t>* stop = nullptr);
     // Whether the simulator said that it ran the program ("running...").
     bool Ran() const { return ran_; }
     // Whether it said that it stopped at the end of its budget of cycles (the last step's "cycle break").
