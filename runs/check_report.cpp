@@ -49,29 +49,7 @@ size_t Utf8SequenceLength(std::string_view text) {
 }
 
 std::string XmlText(std::string_view text) {
-    std::string out;
-    for (const char c : PrintableUtf8(text, true)) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&apos;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
+    return MarkupText(text, true);
 }
 
 // TAP descriptions end at a "#" (a directive follows): keep them out.
@@ -377,6 +355,32 @@ void WriteJunitReport(const std::vector<const TCheckRun*>& runs, const TReportSi
         out("  </testsuite>\n");
     }
     out("</testsuites>\n");
+}
+
+std::string MarkupText(std::string_view text, bool keepLineEnds) {
+    std::string out;
+    for (const char c : PrintableUtf8(text, keepLineEnds)) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&apos;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
 }
 
 void WriteReport(TReportFormat format, const std::vector<const TCheckRun*>& runs, const TReportSink& out,

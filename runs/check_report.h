@@ -53,3 +53,7 @@ void WriteReport(TReportFormat format, const std::vector<const TCheckRun*>& runs
 // `text` as valid UTF-8 with control characters (but LF when `keepLineEnds`) and bytes that are not UTF-8
 // shown as "\xNN".
 std::string PrintableUtf8(std::string_view text, bool keepLineEnds = false);
+
+// `text` as PrintableUtf8 makes it, with & < > " ' as the character references that XML and HTML both read,
+// so that it may stand in an element or an attribute of either.
+std::string MarkupText(std::string_view text, bool keepLineEnds);

@@ -516,29 +516,7 @@ std::string_view HtmlToneClass(THtmlTone tone) {
 }
 
 std::string HtmlText(std::string_view text) {
-    std::string out;
-    for (const char c : PrintableUtf8(text)) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&#39;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
+    return MarkupText(text, false);
 }
 
 void WriteHtmlReport(const TReportRecord& record, const TReportSink& out) {

@@ -234,7 +234,7 @@ TEST(ReportHtml, EveryOutsideTextIsEscaped) {
         EXPECT_EQ(lower.find(markup), std::string::npos);
     }
     EXPECT_EQ(Occurrences(page, "<style>"), 1U); // the page's own
-    EXPECT_NE(page.find("camp/&lt;img src=x onerror=alert(1)&gt;&amp;&quot;&#39;\\xFF\\x01.bas:32"),
+    EXPECT_NE(page.find("camp/&lt;img src=x onerror=alert(1)&gt;&amp;&quot;&apos;\\xFF\\x01.bas:32"),
               std::string::npos);
     EXPECT_NE(
         page.find("<title>comparison-gen run &lt;b&gt;: camp&lt;script&gt;alert(1)&lt;/script&gt;</title>"),
